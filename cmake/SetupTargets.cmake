@@ -1,0 +1,51 @@
+# Flags and target helpers shared by every folder.
+
+if(CMAKE_CROSSCOMPILING)
+  # Small and self-contained: no MinGW runtime DLL travels with any program we build.
+  add_compile_options(-Os -ffunction-sections -fdata-sections)
+  add_link_options(-static -Wl,--gc-sections)
+else()
+  # The native tree exists for the pure logic: test it under the sanitizers.
+  option(SETUP_SANITIZE "Build native code with AddressSanitizer and UBSan" ON)
+  if(SETUP_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  set(SETUP_FUZZ OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(SETUP_FUZZ ON)
+  endif()
+endif()
+
+# setup_library(<name> SOURCES <files...> [LIBS <libs...>])
+# A static library of the program's own code; headers are included from the source root
+# ("xml/rxml.h", "setup/text.h").
+function(setup_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# setup_gtest(<name> SOURCES <files...> [LIBS <libs...>])
+# A GoogleTest program registered with ctest, one ctest entry per test case. In the
+# Windows trees the tests are listed and run through Wine when ctest runs, not at build
+# time, so building needs no Wine prefix.
+function(setup_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
+
+# The command that runs a native build tool: built here in the native tree, imported from
+# the native tree's HostTools.cmake in the Windows trees.
+function(setup_host_tool var name)
+  if(CMAKE_CROSSCOMPILING)
+    set(${var} host::${name} PARENT_SCOPE)
+  else()
+    set(${var} ${name} PARENT_SCOPE)
+  endif()
+endfunction()
