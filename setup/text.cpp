@@ -1,0 +1,48 @@
+#include "setup/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+bool FormatText(char* out, size_t size, const char* format, ...) {
+  if (size == 0) return false;
+  va_list args;
+  va_start(args, format);
+  int written = vsnprintf(out, size, format, args);
+  va_end(args);
+  if (written < 0) {
+    out[0] = '\0';
+    return false;
+  }
+  return static_cast<size_t>(written) < size;
+}
+
+bool CopyText(char* out, size_t size, const char* src) {
+  if (size == 0) return false;
+  size_t length = strlen(src);
+  bool fits = length < size;
+  size_t count = fits ? length : size - 1;
+  memcpy(out, src, count);
+  out[count] = '\0';
+  return fits;
+}
+
+void CopyTextPrefix(char* out, const char* src, size_t maxChars) {
+  size_t count = strnlen(src, maxChars);
+  memcpy(out, src, count);
+  out[count] = '\0';
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (AsciiUpper(*a) != AsciiUpper(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+bool CutAtLastBackslash(char* text) {
+  char* last = strrchr(text, '\\');
+  if (last == nullptr) return false;
+  *last = '\0';
+  return true;
+}

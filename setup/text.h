@@ -1,0 +1,31 @@
+// Bounded text helpers. The program keeps its texts in fixed-size single-byte (code page
+// 1252) buffers; every write into such a buffer goes through these functions, never through
+// sprintf, strcpy or strcat.
+#pragma once
+
+#include <cstddef>
+
+// Formats like snprintf into out[size]. The result is always zero-terminated (when size > 0).
+// Returns false when the text did not fit; out then holds as much as fitted.
+bool FormatText(char* out, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Copies src into out[size], cutting it when it is longer. Always zero-terminates (when
+// size > 0). Returns false when src was cut.
+bool CopyText(char* out, size_t size, const char* src);
+
+// Copies at most maxChars characters of src and terminates; out must hold maxChars + 1.
+void CopyTextPrefix(char* out, const char* src, size_t maxChars);
+
+// The ASCII letters folded to upper case; every other byte (128 to 255 included) unchanged.
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Equality without regard to the case of the ASCII letters; all other bytes must match.
+bool EqualsNoCase(const char* a, const char* b);
+
+// Cuts text at its last backslash (the backslash becomes the terminator). Returns false and
+// leaves text whole when it holds no backslash.
+bool CutAtLastBackslash(char* text);
+
+template <size_t N>
+inline bool CopyText(char (&out)[N], const char* src) { return CopyText(out, N, src); }
