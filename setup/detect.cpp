@@ -1,0 +1,4 @@
+#include "setup/detect.h"
+
+// Detection is not built yet: every run looks like a first installation.
+void DetectPreviousInstall() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Looks for an earlier installation through the App Paths entry of the game and the version
+// resource of its executable; fills the installed-version fields of setupState and proposes
+// the installed directory as destination. Silent: anything missing means none was found.
+void DetectPreviousInstall();

@@ -1,0 +1,49 @@
+#include "setup/owners.h"
+
+#include <cstring>
+
+bool RegKey::Open(HKEY parent, const char* subKey) {
+  Close();
+  if (RegOpenKeyExA(parent, subKey, 0, KEY_ALL_ACCESS, &key_) == ERROR_SUCCESS) return true;
+  key_ = nullptr;
+  return false;
+}
+
+bool RegKey::Create(HKEY parent, const char* subKey) {
+  Close();
+  char emptyClass[] = "";
+  if (RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key_, nullptr) == ERROR_SUCCESS)
+    return true;
+  key_ = nullptr;
+  return false;
+}
+
+bool RegKey::SetText(const char* name, const char* value) {
+  return RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                        DWORD(strlen(value) + 1)) == ERROR_SUCCESS;
+}
+
+bool RegKey::GetDefaultText(char* out, DWORD size) {
+  if (size == 0) return false;
+  DWORD length = size;
+  if (RegQueryValueExA(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
+                       &length) != ERROR_SUCCESS) {
+    out[0] = '\0';
+    return false;
+  }
+  // A stored value need not end in a terminator, nor be text at all: add one, and treat a
+  // value that fills the whole buffer without one as not fitting.
+  if (length < size) {
+    out[length] = '\0';
+    return true;
+  }
+  if (out[size - 1] == '\0') return true;
+  out[0] = '\0';
+  return false;
+}
+
+void RegKey::Close() {
+  if (key_ != nullptr) RegCloseKey(key_);
+  key_ = nullptr;
+}

@@ -1,0 +1,107 @@
+// One small owner type per kind of Win32 resource: whatever is acquired is released by the
+// destructor, on every path. None of them can be copied.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <utility>
+
+#include "setup/state.h"
+
+// A registry key, always opened or created with full access; a key that cannot be opened
+// counts as absent.
+class RegKey {
+ public:
+  RegKey() = default;
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  ~RegKey() { Close(); }
+
+  // Opens an existing key. On false the owner holds no key.
+  bool Open(HKEY parent, const char* subKey);
+  // Creates the key, or opens it when it exists. On false the owner holds no key.
+  bool Create(HKEY parent, const char* subKey);
+  // Stores a REG_SZ value with its terminating zero; a null name is the default value.
+  bool SetText(const char* name, const char* value);
+  // Reads the default value into out[size]. True when it fits with a terminator (one is
+  // added when the stored value lacks it); on false out is empty.
+  bool GetDefaultText(char* out, DWORD size);
+  HKEY get() const { return key_; }
+  void Close();
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// An item-id list from the shell, freed through the shell's task allocator.
+class ItemIdList {
+ public:
+  ItemIdList() = default;
+  ItemIdList(const ItemIdList&) = delete;
+  ItemIdList& operator=(const ItemIdList&) = delete;
+  ~ItemIdList() { Reset(nullptr); }
+  void Reset(LPITEMIDLIST list) {
+    if (list_ != nullptr && setupState.shellAllocator != nullptr)
+      setupState.shellAllocator->Free(list_);
+    list_ = list;
+  }
+  LPITEMIDLIST get() const { return list_; }
+  LPITEMIDLIST* out() {
+    Reset(nullptr);
+    return &list_;
+  }
+
+ private:
+  LPITEMIDLIST list_ = nullptr;
+};
+
+// COM on this thread, for as long as the owner lives.
+class ComInit {
+ public:
+  ComInit() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ComInit(const ComInit&) = delete;
+  ComInit& operator=(const ComInit&) = delete;
+  ~ComInit() {
+    if (ok_) CoUninitialize();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+// A COM interface pointer, released once.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() {
+    if (ptr_ != nullptr) ptr_->Release();
+  }
+  T* get() const { return ptr_; }
+  T* operator->() const { return ptr_; }
+  void** out() { return reinterpret_cast<void**>(&ptr_); }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+// A GDI object (font, bitmap), deleted once.
+template <class H>
+class GdiObject {
+ public:
+  explicit GdiObject(H object = nullptr) : object_(object) {}
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  ~GdiObject() {
+    if (object_ != nullptr) DeleteObject(object_);
+  }
+  H get() const { return object_; }
+  H release() { return std::exchange(object_, nullptr); }
+
+ private:
+  H object_;
+};

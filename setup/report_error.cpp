@@ -1,0 +1,20 @@
+#include "setup/report_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "setup/text.h"
+
+bool ReportError(HWND owner, const char* format, ...) {
+  static const char kClosing[] = "\n\nInstallation will be terminated.";
+  char message[1000];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message - (sizeof kClosing - 1), format, args);
+  va_end(args);
+  size_t length = strlen(message);
+  CopyText(message + length, sizeof message - length, kClosing);
+  MessageBoxA(owner, message, "Error", MB_OK | MB_ICONERROR);
+  return false;
+}

@@ -1,0 +1,51 @@
+// The one process-wide record of a run: the user's choices, what is known about an earlier
+// installation, and the objects that live while the install runs. Touched only from the
+// program's single thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class Progress;
+class Log;
+
+struct SetupState {
+  HINSTANCE instance = nullptr;
+  char destinationDir[324] = "";
+  char programGroup[260] = "";
+  char installedDir[324] = "";  // directory of the earlier installation, if any
+  uint32_t installedVersionMS = 0;
+  uint32_t installedVersionLS = 0;
+  char installedVersionText[64] = "";  // its ProductVersion text, at most 63 characters
+  bool newerInstalled = false;
+  bool earlierInstalled = false;
+  bool desktopShortcut = true;
+  bool showReadme = true;
+  bool startGame = true;
+  int32_t readmeIndex = -1;  // catalogue row of the readme, or -1
+  int32_t spaceNeeded = 0;   // bytes, from the catalogue
+  // Shared path buffers; no value survives from one operation to the next.
+  char scratchPath[520] = "";
+  char scratchPath2[520] = "";
+  IMalloc* shellAllocator = nullptr;  // frees the shell's item-id lists
+  HFONT titleFont = nullptr;          // bold font of the wizard's page titles
+  Progress* progress = nullptr;       // set while the install runs
+  Log* log = nullptr;                 // set while the install runs
+  bool cancelRequested = false;       // a confirmed Cancel; never cleared
+};
+
+extern SetupState setupState;
+
+// Copies the default destination and program group into the record.
+void SetDefaultChoices();
+
+// Puts every field back to its initial value, defaults included; tests start each case
+// from here.
+void ResetSetupState();
+
+// Adds the catalogue's space estimate to spaceNeeded.
+void EstimateInstallSize();
+
+// Sets readmeIndex to the first catalogue row with FlagReadme, or -1.
+void FindReadmeRow();
