@@ -1,0 +1,102 @@
+// The built Setup.exe and the stand-in product, seen from Windows.
+#include <windows.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "setup/catalogue.h"
+#include "tests/support/host_path.h"
+
+namespace {
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  unsigned char buffer[65536];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  fclose(file);
+  return bytes;
+}
+
+// Runs Setup.exe with a command line; the exit code, or -1 when it did not end by itself.
+int RunSetup(const std::string& arguments) {
+  std::string commandLine = "\"" + HostPath(SETUP_EXE_PATH) + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return -2;
+  DWORD code = DWORD(-1);
+  if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &code);
+  else
+    TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return int(code);
+}
+
+}  // namespace
+
+// Until the wizard can be finished there is nothing to wait for: the program must end on
+// its own, with code 0, whatever it is given on its command line.
+TEST(SetupProgram, EndsWithCodeZeroAndIgnoresItsCommandLine) {
+  for (const char* arguments : {"", "/S /D=C:\\Elsewhere", "--help", "\"unterminated"})
+    EXPECT_EQ(RunSetup(arguments), 0) << arguments;
+}
+
+TEST(SetupProgram, CarriesEveryFileAsAZlibStreamOfItsCatalogueSize) {
+  HMODULE program = LoadLibraryExA(HostPath(SETUP_EXE_PATH).c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  int payloadRows = 0;
+  for (int i = 0; i < FileTableCount; ++i) {
+    const FileEntry& row = FileTable[i];
+    if (!(row.flags & FlagsWithPayload)) continue;
+    SCOPED_TRACE(row.name);
+    ++payloadRows;
+    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(row.resourceId & 0xFFFF), "QFILE");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(SizeofResource(program, found), DWORD(row.compressedSize));
+    auto* stream = static_cast<const Bytef*>(LockResource(LoadResource(program, found)));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream[0], 0x78);
+    EXPECT_EQ(stream[1], 0xDA);
+    std::vector<unsigned char> inflated(size_t(row.size) + 1);
+    uLongf length = uLongf(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &length, stream, uLong(row.compressedSize)), Z_OK);
+    inflated.resize(length);
+    std::string standin = std::string(STANDINS_DIR) + "/" + row.name;
+    for (char& c : standin)
+      if (c == '\\') c = '/';
+    EXPECT_TRUE(inflated == ReadFileBytes(HostPath(standin)));
+  }
+  EXPECT_EQ(payloadRows, 93);
+  FreeLibrary(program);
+}
+
+TEST(GameStandin, CarriesTheVersionAnEarlierInstallationIsRecognisedBy) {
+  std::string game = HostPath(std::string(STANDINS_DIR) + "/Tavlo.exe");
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(game.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(game.c_str(), 0, size, block.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00030000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00390000u);
+  char* text = nullptr;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\ProductVersion",
+                             reinterpret_cast<void**>(&text), &length));
+  EXPECT_STREQ(text, "3.0.57");
+}

@@ -1,0 +1,79 @@
+#include "tests/support/driver.h"
+
+#include <vector>
+
+namespace driver {
+namespace {
+
+struct Search {
+  const char* className;
+  const char* caption;
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  char name[64];
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, search->className) != 0) return TRUE;
+  if (search->caption != nullptr && Text(window) != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
+                   DWORD timeoutMs) {
+  Search search = {className, caption, processId ? processId : GetCurrentProcessId(), nullptr};
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeoutMs) {
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+bool WaitForClose(HWND window, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (IsWindow(window)) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+std::string Text(HWND window) {
+  int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+  std::vector<char> text(size_t(length) + 1);
+  SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  return text.data();
+}
+
+std::string ControlText(HWND dialog, int controlId) {
+  HWND control = GetDlgItem(dialog, controlId);
+  return control != nullptr ? Text(control) : std::string();
+}
+
+void Press(HWND dialog, int controlId) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, controlId)));
+}
+
+void PressKey(HWND dialog, WORD virtualKey) {
+  HWND target = GetFocus();
+  DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) target = info.hwndFocus;
+  if (target == nullptr) target = dialog;
+  PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+  PostMessageA(target, WM_KEYUP, virtualKey, 1 | (1u << 30) | (1u << 31));
+}
+
+}  // namespace driver

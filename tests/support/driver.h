@@ -1,0 +1,36 @@
+// Works the program's windows the way a user does, for tests: finds a dialog or message box
+// by its class and caption, reads what it shows, and presses its buttons. It runs on another
+// thread than the one whose modal loop shows the window (or in another process of the same
+// Wine prefix), so the code under test runs exactly as it does for a user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace driver {
+
+// The class name of dialogs and message boxes.
+constexpr const char* DialogClass = "#32770";
+// Static control holding a message box's text.
+constexpr int MessageBoxTextId = 0xFFFF;
+
+// Waits for a visible top-level window of the process (0: this one) with that class and
+// caption (null: any caption). Returns null after timeoutMs.
+HWND WaitForWindow(const char* className, const char* caption, DWORD processId = 0,
+                   DWORD timeoutMs = 15000);
+
+// Waits until the window is gone; false after timeoutMs.
+bool WaitForClose(HWND window, DWORD timeoutMs = 15000);
+
+std::string Text(HWND window);
+std::string ControlText(HWND dialog, int controlId);
+
+// Presses a push button of a dialog, as a click on it would.
+void Press(HWND dialog, int controlId);
+
+// Types one key into the window that has the focus in the dialog: posts the key down and up
+// to it, so that the dialog manager sees it like a typed key.
+void PressKey(HWND dialog, WORD virtualKey);
+
+}  // namespace driver

@@ -1,0 +1,7 @@
+// Under Wine the build tree's Linux paths are reached through drive Z:, which maps the
+// Linux root.
+#pragma once
+
+#include <string>
+
+std::string HostPath(const std::string& linuxPath);
