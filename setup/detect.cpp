@@ -1,4 +1,76 @@
 #include "setup/detect.h"
 
-// Detection is not built yet: every run looks like a first installation.
-void DetectPreviousInstall() {}
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "setup/earlier_installation.h"
+#include "setup/owners.h"
+#include "setup/product.h"
+#include "setup/services.h"
+#include "setup/state.h"
+#include "setup/text.h"
+
+namespace {
+
+// The game's full path as App Paths records it. On false there is none (or it does not fit).
+bool ReadAppPath(char (&path)[324]) {
+  RegKey appPaths, game;
+  return appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey) &&
+         game.Open(appPaths.get(), ProductExeName) && game.GetDefaultText(path, sizeof path);
+}
+
+// The executable's file version and ProductVersion text (US English, code page 1252), each
+// when present.
+struct VersionInfo {
+  bool hasVersion = false;
+  FileVersion version = {0, 0};
+  bool hasText = false;
+  char text[64] = "";
+};
+
+VersionInfo ReadVersionInfo(const char* path) {
+  VersionInfo info;
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path, &handle);
+  if (size == 0) return info;
+  std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+  if (!block || !GetFileVersionInfoA(path, 0, size, block.get())) return info;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueA(block.get(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+      length != 0) {
+    info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
+    info.hasVersion = true;
+  }
+  char* productVersion = nullptr;
+  if (VerQueryValueA(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
+                     reinterpret_cast<void**>(&productVersion), &length) &&
+      length != 0) {
+    // Bounded by the length the block gives, in case the text lacks its terminator there.
+    size_t limit = sizeof info.text - 1;
+    CopyTextPrefix(info.text, productVersion, length < limit ? length : limit);
+    info.hasText = true;
+  }
+  return info;
+}
+
+}  // namespace
+
+void DetectPreviousInstall() {
+  char appPath[324];
+  bool hasPath = ReadAppPath(appPath);
+  VersionInfo info = hasPath ? ReadVersionInfo(appPath) : VersionInfo();
+  EarlierInstallation found =
+      DecideEarlierInstallation(hasPath ? appPath : nullptr,
+                                info.hasVersion ? &info.version : nullptr,
+                                info.hasText ? info.text : nullptr);
+  CopyText(setupState.installedDir, found.installedDir);
+  setupState.installedVersionMS = found.versionMS;
+  setupState.installedVersionLS = found.versionLS;
+  CopyText(setupState.installedVersionText, found.versionText);
+  setupState.newerInstalled = found.newer;
+  setupState.earlierInstalled = found.earlier;
+  if (found.newer || found.earlier) CopyText(setupState.destinationDir, found.installedDir);
+}

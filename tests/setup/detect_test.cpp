@@ -1,0 +1,152 @@
+// Detection against the real registry and real executables with version resources.
+#include "setup/detect.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/owners.h"
+#include "setup/services.h"
+#include "setup/state.h"
+#include "tests/support/host_path.h"
+
+namespace {
+
+const char* const kTestRoot = "C:\\DetectTest";
+
+std::string Probe(const char* name) {
+  return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
+}
+
+std::string GameStandin() { return HostPath(std::string(STANDINS_DIR) + "/Tavlo.exe"); }
+
+void DeleteTree(const char* path) {
+  std::string from = std::string(path) + '\0';  // a list of one name
+  SHFILEOPSTRUCTA operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&operation);
+}
+
+void SetAppPathValue(DWORD type, const void* data, DWORD size) {
+  RegKey appPaths, game;
+  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(game.Create(appPaths.get(), "Tavlo.exe"));
+  ASSERT_EQ(RegSetValueExA(game.get(), nullptr, 0, type, static_cast<const BYTE*>(data), size),
+            ERROR_SUCCESS);
+}
+
+class Detection : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSetupState();
+    Clean();
+  }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    RegKey appPaths;
+    if (appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey)) RegDeleteKeyA(appPaths.get(), "Tavlo.exe");
+    DeleteTree(kTestRoot);
+  }
+  // Puts a game executable at dir\Tavlo.exe and records it in App Paths.
+  static void InstallGame(const std::string& executable, const std::string& dir) {
+    SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr);
+    std::string path = dir + "\\Tavlo.exe";
+    ASSERT_TRUE(CopyFileA(executable.c_str(), path.c_str(), FALSE)) << executable;
+    SetAppPathValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
+  }
+};
+
+}  // namespace
+
+TEST_F(Detection, FindsNothingWithoutAnAppPathsEntry) {
+  DetectPreviousInstall();
+  EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
+  EXPECT_STREQ(setupState.installedDir, "");
+  EXPECT_EQ(setupState.installedVersionMS, 0u);
+  EXPECT_EQ(setupState.installedVersionLS, 0u);
+  EXPECT_STREQ(setupState.installedVersionText, "");
+  EXPECT_FALSE(setupState.newerInstalled);
+  EXPECT_FALSE(setupState.earlierInstalled);
+}
+
+TEST_F(Detection, ComparesTheInstalledFileVersionWithTheOneBeingInstalled) {
+  const struct {
+    std::string executable;
+    uint32_t ms, ls;
+    const char* text;
+    bool newer;
+  } cases[] = {
+      {Probe("2_1"), 0x00020001, 0, "2.1", false},
+      {GameStandin(), 0x00030000, 0x00390000, "3.0.57", false},
+      {Probe("3_0_57_1"), 0x00030000, 0x00390001, "3.0.57.1", true},
+      {Probe("3_0_58"), 0x00030000, 0x003A0000, "3.0.58", true},
+      {Probe("3_1"), 0x00030001, 0, "3.1", true},
+      {Probe("0_0_0_1"), 0, 1, "0.0.0.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetSetupState();
+    InstallGame(c.executable, "C:\\DetectTest\\Games\\Tavlo");
+    DetectPreviousInstall();
+    EXPECT_STREQ(setupState.installedDir, "C:\\DetectTest\\Games\\Tavlo");
+    EXPECT_STREQ(setupState.destinationDir, "C:\\DetectTest\\Games\\Tavlo");
+    EXPECT_EQ(setupState.installedVersionMS, c.ms);
+    EXPECT_EQ(setupState.installedVersionLS, c.ls);
+    EXPECT_STREQ(setupState.installedVersionText, c.text);
+    EXPECT_EQ(setupState.newerInstalled, c.newer);
+    EXPECT_EQ(setupState.earlierInstalled, !c.newer);
+  }
+}
+
+TEST_F(Detection, KeepsTheFirst63CharactersOfALongProductVersion) {
+  InstallGame(Probe("long_text"), "C:\\DetectTest\\Long");
+  DetectPreviousInstall();
+  EXPECT_EQ(std::string(setupState.installedVersionText),
+            std::string("2.0 special edition for the Dutch card club, printed in 1999 an"));
+  EXPECT_TRUE(setupState.earlierInstalled);
+}
+
+TEST_F(Detection, AnExecutableWithoutVersionInformationIsNoInstallation) {
+  InstallGame(Probe("no_version"), "C:\\DetectTest\\Plain");
+  DetectPreviousInstall();
+  EXPECT_STREQ(setupState.installedDir, "C:\\DetectTest\\Plain");
+  EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
+  EXPECT_FALSE(setupState.newerInstalled);
+  EXPECT_FALSE(setupState.earlierInstalled);
+}
+
+// The registry value is whatever another program stored: it need not end in a terminator,
+// nor be of type REG_SZ. The directory must still always be a terminated text.
+TEST_F(Detection, ReadsOnlyAppPathValuesThatFitWithATerminator) {
+  std::string game = "C:\\DetectTest\\Raw\\Tavlo.exe";
+  SHCreateDirectoryExA(nullptr, "C:\\DetectTest\\Raw", nullptr);
+  ASSERT_TRUE(CopyFileA(Probe("2_1").c_str(), game.c_str(), FALSE));
+  SetAppPathValue(REG_BINARY, game.data(), DWORD(game.size()));  // no terminator stored
+  DetectPreviousInstall();
+  EXPECT_STREQ(setupState.installedDir, "C:\\DetectTest\\Raw");
+  EXPECT_TRUE(setupState.earlierInstalled);
+
+  const struct {
+    std::string value;
+    bool terminated;
+    const char* installedDir;
+  } cases[] = {
+      {"C:\\" + std::string(320, 'a'), true, "C:"},  // 323 characters and the terminator
+      {"C:\\" + std::string(321, 'a'), false, ""},      // 324 bytes without a terminator
+      {"C:\\" + std::string(400, 'a'), true, ""},       // longer than the buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.size());
+    ResetSetupState();
+    SetAppPathValue(REG_SZ, c.value.c_str(), DWORD(c.value.size() + (c.terminated ? 1 : 0)));
+    DetectPreviousInstall();
+    EXPECT_STREQ(setupState.installedDir, c.installedDir);
+    EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
+    EXPECT_FALSE(setupState.earlierInstalled || setupState.newerInstalled);
+  }
+}
