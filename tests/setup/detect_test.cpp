@@ -2,7 +2,6 @@
 #include "setup/detect.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "setup/owners.h"
 #include "setup/services.h"
 #include "setup/state.h"
+#include "tests/support/files.h"
 #include "tests/support/host_path.h"
 
 namespace {
@@ -22,15 +22,6 @@ std::string Probe(const char* name) {
 }
 
 std::string GameStandin() { return HostPath(std::string(STANDINS_DIR) + "/Tavlo.exe"); }
-
-void DeleteTree(const char* path) {
-  std::string from = std::string(path) + '\0';  // a list of one name
-  SHFILEOPSTRUCTA operation = {};
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = from.c_str();
-  operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationA(&operation);
-}
 
 void SetAppPathValue(DWORD type, const void* data, DWORD size) {
   RegKey appPaths, game;
@@ -54,7 +45,7 @@ class Detection : public testing::Test {
   }
   // Puts a game executable at dir\Tavlo.exe and records it in App Paths.
   static void InstallGame(const std::string& executable, const std::string& dir) {
-    SHCreateDirectoryExA(nullptr, dir.c_str(), nullptr);
+    MakeDirectories(dir);
     std::string path = dir + "\\Tavlo.exe";
     ASSERT_TRUE(CopyFileA(executable.c_str(), path.c_str(), FALSE)) << executable;
     SetAppPathValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
@@ -124,7 +115,7 @@ TEST_F(Detection, AnExecutableWithoutVersionInformationIsNoInstallation) {
 // nor be of type REG_SZ. The directory must still always be a terminated text.
 TEST_F(Detection, ReadsOnlyAppPathValuesThatFitWithATerminator) {
   std::string game = "C:\\DetectTest\\Raw\\Tavlo.exe";
-  SHCreateDirectoryExA(nullptr, "C:\\DetectTest\\Raw", nullptr);
+  MakeDirectories("C:\\DetectTest\\Raw");
   ASSERT_TRUE(CopyFileA(Probe("2_1").c_str(), game.c_str(), FALSE));
   SetAppPathValue(REG_BINARY, game.data(), DWORD(game.size()));  // no terminator stored
   DetectPreviousInstall();
