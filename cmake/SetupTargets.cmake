@@ -25,6 +25,15 @@ function(setup_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  setup_program_code(${name})
+endfunction()
+
+# The program raises no exceptions and asks no type of its objects at run time: in the
+# Windows trees its code carries neither unwind tables nor type information.
+function(setup_program_code target)
+  if(CMAKE_CROSSCOMPILING)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+  endif()
 endfunction()
 
 # setup_gtest(<name> SOURCES <files...> [LIBS <libs...>])

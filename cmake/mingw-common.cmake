@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static archives only: the program must run without any MinGW or zlib DLL beside it.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# Named outright: libz.dll.a also ends in .a, and linking it would make zlib1.dll a
+# dependency of the program.
+set(ZLIB_LIBRARY /usr/${SETUP_TRIPLET}/lib/libz.a CACHE FILEPATH "static zlib" FORCE)

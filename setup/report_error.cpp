@@ -1,7 +1,6 @@
 #include "setup/report_error.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "setup/text.h"
@@ -11,7 +10,7 @@ bool ReportError(HWND owner, const char* format, ...) {
   char message[1000];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message - (sizeof kClosing - 1), format, args);
+  FormatTextV(message, sizeof message - (sizeof kClosing - 1), format, args);
   va_end(args);
   size_t length = strlen(message);
   CopyText(message + length, sizeof message - length, kClosing);

@@ -5,15 +5,25 @@
 #include <cstring>
 
 bool FormatText(char* out, size_t size, const char* format, ...) {
-  if (size == 0) return false;
   va_list args;
   va_start(args, format);
-  int written = vsnprintf(out, size, format, args);
+  bool fitted = FormatTextV(out, size, format, args);
   va_end(args);
-  if (written < 0) {
-    out[0] = '\0';
-    return false;
-  }
+  return fitted;
+}
+
+bool FormatTextV(char* out, size_t size, const char* format, va_list args) {
+  if (size == 0) return false;
+#ifdef _WIN32
+  // The system's formatter: MinGW's own would bring a whole printf, floating point
+  // included, into the program. It leaves a text that fills the buffer unterminated and
+  // answers -1 for one that does not fit.
+  int written = _vsnprintf(out, size, format, args);
+#else
+  int written = vsnprintf(out, size, format, args);
+#endif
+  out[size - 1] = '\0';
+  if (written < 0) return false;
   return static_cast<size_t>(written) < size;
 }
 

@@ -3,12 +3,16 @@
 // sprintf, strcpy or strcat.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 // Formats like snprintf into out[size]. The result is always zero-terminated (when size > 0).
 // Returns false when the text did not fit; out then holds as much as fitted.
 bool FormatText(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// FormatText with the arguments as a va_list.
+bool FormatTextV(char* out, size_t size, const char* format, va_list args);
 
 // Copies src into out[size], cutting it when it is longer. Always zero-terminates (when
 // size > 0). Returns false when src was cut.

@@ -39,6 +39,9 @@ start_wine_session() {
   $WINESERVER -p
   $WINE wineboot -i >/dev/null 2>&1
   $WINE wineboot >/dev/null 2>&1
+  # Without a window manager, Wine waits about 2 s whenever a managed top-level window is
+  # hidden; unmanaged windows close at once.
+  $WINE reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   # Likewise the desktop process that the first window of a prefix starts: left to a test,
   # it would hold ctest's pipe open for seconds after every test that shows a window.
   $WINE explorer.exe /desktop >/dev/null 2>&1 &
