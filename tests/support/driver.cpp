@@ -8,7 +8,8 @@ namespace {
 struct Search {
   const char* className;
   const char* caption;
-  DWORD processId;
+  DWORD processId;  // 0: this process
+  int controlId;    // a control the window must hold; 0: none asked for
   HWND found;
 };
 
@@ -21,15 +22,13 @@ BOOL CALLBACK Match(HWND window, LPARAM param) {
   GetClassNameA(window, name, sizeof name);
   if (lstrcmpiA(name, search->className) != 0) return TRUE;
   if (search->caption != nullptr && Text(window) != search->caption) return TRUE;
+  if (search->controlId != 0 && GetDlgItem(window, search->controlId) == nullptr) return TRUE;
   search->found = window;
   return FALSE;
 }
 
-}  // namespace
-
-HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
-                   DWORD timeoutMs) {
-  Search search = {className, caption, processId ? processId : GetCurrentProcessId(), nullptr};
+HWND WaitFor(Search search, DWORD timeoutMs) {
+  if (search.processId == 0) search.processId = GetCurrentProcessId();
   DWORD start = GetTickCount();
   while (GetTickCount() - start < timeoutMs) {
     EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
@@ -37,6 +36,17 @@ HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
     Sleep(20);
   }
   return nullptr;
+}
+
+}  // namespace
+
+HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
+                   DWORD timeoutMs) {
+  return WaitFor({className, caption, processId, 0, nullptr}, timeoutMs);
+}
+
+HWND WaitForDialog(const char* caption, int controlId, DWORD processId, DWORD timeoutMs) {
+  return WaitFor({DialogClass, caption, processId, controlId, nullptr}, timeoutMs);
 }
 
 bool WaitForClose(HWND window, DWORD timeoutMs) {
@@ -64,6 +74,8 @@ void Press(HWND dialog, int controlId) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, controlId)));
 }
+
+void Close(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 void PressKey(HWND dialog, WORD virtualKey) {
   HWND target = GetFocus();

@@ -20,6 +20,11 @@ constexpr int MessageBoxTextId = 0xFFFF;
 HWND WaitForWindow(const char* className, const char* caption, DWORD processId = 0,
                    DWORD timeoutMs = 15000);
 
+// Waits for a visible dialog of the process (0: this one) with that caption that holds a
+// control with that id: tells apart dialogs that share a caption. Null after timeoutMs.
+HWND WaitForDialog(const char* caption, int controlId, DWORD processId = 0,
+                   DWORD timeoutMs = 15000);
+
 // Waits until the window is gone; false after timeoutMs.
 bool WaitForClose(HWND window, DWORD timeoutMs = 15000);
 
@@ -28,6 +33,9 @@ std::string ControlText(HWND dialog, int controlId);
 
 // Presses a push button of a dialog, as a click on it would.
 void Press(HWND dialog, int controlId);
+
+// Closes the window as its close box does (the system menu's Close command).
+void Close(HWND window);
 
 // Types one key into the window that has the focus in the dialog: posts the key down and up
 // to it, so that the dialog manager sees it like a typed key.
