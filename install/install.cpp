@@ -1,5 +1,105 @@
 #include "install/install.h"
 
-// The install sequence is not built yet; the wizard never finishes, so this is never
-// reached with real choices.
-bool RunInstall(HWND) { return false; }
+#include <shellapi.h>
+
+#include <memory>
+
+#include "install/cleanup.h"
+#include "install/extract.h"
+#include "install/registration.h"
+#include "install/shortcuts.h"
+#include "progress/progress.h"
+#include "setup/catalogue.h"
+#include "setup/earlier_installation.h"
+#include "setup/owners.h"
+#include "setup/product.h"
+#include "setup/report_error.h"
+#include "setup/state.h"
+#include "setup/text.h"
+#include "uninstall_log/log.h"
+
+namespace {
+
+using RowStep = bool (*)(HWND owner, int row);
+
+// One phase: every row with the flag, in table order. A failure or a confirmed Cancel stops
+// it before the next row; a row is never retried.
+bool RunPhase(HWND owner, uint32_t flag, RowStep step, bool ok) {
+  for (int row = 0; row < FileTableCount && ok && !setupState.cancelRequested; ++row)
+    if (FileTable[row].flags & flag) ok = step(owner, row);
+  return ok;
+}
+
+bool RecordOnly(HWND, int row) {
+  setupState.log->RecordPath(TagFile, setupState.destinationDir, FileTable[row].name);
+  return true;
+}
+
+bool InstallEverything(HWND owner) {
+  if (ShouldCleanUpPreviousVersion()) CleanUpPreviousVersion();
+  bool ok = RunPhase(owner, FlagInstall, InstallFile, true);
+  ok = RunPhase(owner, FlagUninstaller, RegisterUninstaller, ok);
+  ok = RunPhase(owner, FlagRecordOnly, RecordOnly, ok);
+  if (ok && !setupState.cancelRequested) ok = RegisterAppPath(owner);
+  ok = RunPhase(owner, FlagShortcut, CreateGroupShortcut, ok);
+  if (setupState.desktopShortcut && ok && !setupState.cancelRequested)
+    ok = CreateDesktopShortcut(owner);
+  return ok;
+}
+
+void ShellOpen(const char* name) {
+  char path[MAX_PATH];
+  if (!FormatText(path, sizeof path, "%s\\%s", setupState.destinationDir, name)) return;
+  ShellExecuteA(nullptr, "open", path, nullptr, setupState.destinationDir, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+void SetProgressTotals(Progress& progress) {
+  int32_t bytes = 0, shortcuts = 0;
+  for (int row = 0; row < FileTableCount; ++row) {
+    if (FileTable[row].flags & FlagsWithPayload) bytes += FileTable[row].size;
+    if (FileTable[row].flags & FlagShortcut) ++shortcuts;
+  }
+  progress.bytesTotal = bytes;
+  progress.stepsTotal = shortcuts + (setupState.desktopShortcut ? 1 : 0) + 1;
+}
+
+bool ShouldCleanUpPreviousVersion() {
+  return setupState.earlierInstalled &&
+         MajorVersion(setupState.installedVersionMS) == UpgradeMajorVersion &&
+         EqualsNoCase(setupState.destinationDir, setupState.installedDir);
+}
+
+bool RunInstall(HWND owner) {
+  bool ok;
+  {
+    ComInit com;
+    if (!com.ok()) return ReportError(owner, "Failed to initialize with OLE");
+    auto progress = std::make_unique<Progress>(owner);
+    setupState.progress = progress.get();
+    // Reads the existing Uninstall.dat before the clean-up may delete it.
+    Log log;
+    setupState.log = &log;
+    log.Record(TagAppName, ProductName);
+    SetProgressTotals(*progress);
+    ok = InstallEverything(owner);
+    progress.reset();
+    setupState.progress = nullptr;
+    if (setupState.cancelRequested) {
+      log.Rollback();
+    } else {
+      log.Commit();  // after a failed step too: Uninstall.dat describes what is there
+    }
+    setupState.log = nullptr;
+  }  // the log is destroyed, then COM released
+  if (ok && !setupState.cancelRequested) {
+    if (setupState.showReadme && setupState.readmeIndex >= 0) OpenReadme();
+    if (setupState.startGame) StartGame();
+  }
+  return ok;
+}
+
+void OpenReadme() { ShellOpen(FileTable[setupState.readmeIndex].name); }
+
+void StartGame() { ShellOpen(ProductExeName); }

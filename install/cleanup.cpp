@@ -1,0 +1,87 @@
+#include "install/cleanup.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "setup/catalogue.h"
+#include "setup/owners.h"
+#include "setup/product.h"
+#include "setup/services.h"
+#include "setup/state.h"
+#include "setup/text.h"
+#include "uninstall_log/log.h"
+#include "xml/rxml.h"
+
+namespace {
+
+bool SiblingProductRegistered() {
+  RegKey uninstall;
+  if (!uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) return false;
+  bool found = false;
+  for (const char* const* name = SiblingProducts; **name != '\0'; ++name) {
+    RegKey sibling;
+    if (sibling.Open(uninstall.get(), *name)) found = true;  // every name is tried
+  }
+  return found;
+}
+
+// The old versions shared one uninstaller among the maker's products.
+void RemoveSharedUninstaller(const char* name) {
+  if (SiblingProductRegistered()) return;
+  char* path = setupState.scratchPath;
+  const size_t size = sizeof setupState.scratchPath;
+  if (FormatText(path, size, "%s\\Uninstall\\%s", MakerCommonFolder, name)) DeleteFileA(path);
+  if (FormatText(path, size, "%s\\Uninstall", MakerCommonFolder)) RemoveDirectoryA(path);
+  RemoveDirectoryA(MakerCommonFolder);
+}
+
+void CarryOut(const LegacyEntry& row) {
+  char* path = setupState.scratchPath;
+  if (row.flags == LegacySharedUninstaller) return RemoveSharedUninstaller(row.name);
+  if (!FormatText(path, sizeof setupState.scratchPath, "%s\\%s", setupState.installedDir,
+                  row.name))
+    return;
+  switch (row.flags) {
+    case LegacyDeleteFile:
+      DeleteFileA(path);
+      break;
+    case LegacyFolder:
+      setupState.log->Record(TagFolder, path);
+      break;
+    case LegacyLanguageFile:
+      // MoveFileA never replaces: a name already taken keeps the old file where it is.
+      if (LanguageFileNewName(path, setupState.scratchPath2, sizeof setupState.scratchPath2))
+        MoveFileA(path, setupState.scratchPath2);
+      break;
+    default:
+      break;  // an unknown action is passed over
+  }
+}
+
+void WriteVersionFile() {
+  std::unique_ptr<Rxml> root = NewRxml("TAVLO");
+  if (!root) return;
+  root->SetInt("VERSION", VersionFileNumber(setupState.installedVersionMS));
+  if (FormatText(setupState.scratchPath, sizeof setupState.scratchPath, "%s\\Tavlo.dat",
+                 setupState.destinationDir))
+    root->Save(setupState.scratchPath);
+}
+
+}  // namespace
+
+int32_t VersionFileNumber(uint32_t installedVersionMS) {
+  return int32_t(installedVersionMS >> 16) * 100 + int32_t(installedVersionMS & 0xFFFF);
+}
+
+bool LanguageFileNewName(const char* path, char* out, size_t size) {
+  const char* dot = strrchr(path, '.');
+  if (dot == nullptr) return false;
+  return FormatText(out, size, "%.*s (v2.1).qlf", int(dot - path), path);
+}
+
+void CleanUpPreviousVersion() {
+  for (int i = 0; i < LegacyTableCount; ++i) CarryOut(LegacyTable[i]);
+  // After the walk, which deletes the old Tavlo.dat of the same directory.
+  WriteVersionFile();
+}

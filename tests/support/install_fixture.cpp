@@ -1,0 +1,47 @@
+#include "tests/support/install_fixture.h"
+
+#include <shlobj.h>
+
+#include "setup/state.h"
+#include "tests/support/files.h"
+#include "tests/support/host_path.h"
+
+void InstallFixture::SetUp() {
+  ResetSetupState();
+  setupState.instance = GetModuleHandleA(nullptr);
+  SHGetMalloc(&setupState.shellAllocator);
+  DeleteTree(root_);
+}
+
+void InstallFixture::TearDown() {
+  EndRun();
+  DeleteTree(root_);
+}
+
+void InstallFixture::StartRun() {
+  progress_ = std::make_unique<Progress>(nullptr);
+  setupState.progress = progress_.get();
+  log_ = std::make_unique<Log>();
+  setupState.log = log_.get();
+}
+
+void InstallFixture::EndRun() {
+  setupState.progress = nullptr;
+  setupState.log = nullptr;
+  progress_.reset();
+  log_.reset();
+}
+
+std::vector<std::string> InstallFixture::Added() const {
+  std::vector<std::string> entries;
+  for (Rxml* entry = log_->added->children.First(); entry; entry = List<Rxml>::Next(entry))
+    entries.push_back(std::string(entry->name) + " " + (entry->GetText() ? entry->GetText() : ""));
+  return entries;
+}
+
+std::string InstallFixture::Standin(const char* name) {
+  std::string path = std::string(STANDINS_DIR) + "/" + name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return HostPath(path);
+}

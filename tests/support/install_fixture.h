@@ -1,0 +1,35 @@
+// A fresh state for tests of the install's operations: the program's own dialogs and
+// payload in this test program, a destination folder of the test's own, and the progress
+// window and log that the operations reach through setupState.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "progress/progress.h"
+#include "uninstall_log/log.h"
+
+class InstallFixture : public testing::Test {
+ protected:
+  // Everything the test creates lives below this folder, removed before and after.
+  explicit InstallFixture(std::string root) : root_(std::move(root)) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the progress window and the log, as the install does once the destination is
+  // final, and makes them current.
+  void StartRun();
+  void EndRun();
+
+  // This run's entries in the log: "TAG text", in recording order.
+  std::vector<std::string> Added() const;
+  // The stand-in file a catalogue row was packed from.
+  static std::string Standin(const char* name);
+
+  const std::string root_;
+  std::unique_ptr<Progress> progress_;
+  std::unique_ptr<Log> log_;
+};
