@@ -33,3 +33,31 @@
 
 // Destination page: the owner-drawn display of the destination directory.
 #define IDC_DESTINATION_DISPLAY 232
+
+// Wizard pages (property-sheet page templates), in sheet order.
+#define IDD_PAGE_WELCOME 101
+#define IDD_PAGE_LICENSE 102
+#define IDD_PAGE_DESTINATION 103
+#define IDD_PAGE_GROUP 104
+#define IDD_PAGE_DESKTOP 105
+#define IDD_PAGE_READY 106
+
+// Controls of the pages. Titles are drawn in the bold title font; the texts with
+// placeholders are expanded when their page is created.
+#define IDC_WELCOME_TITLE 210
+#define IDC_WELCOME_TEXT 211
+#define IDC_LICENSE_TEXT 222
+#define IDC_LICENSE_ACCEPT 223
+#define IDC_LICENSE_REFUSE 224
+#define IDC_DESTINATION_TITLE 230
+#define IDC_DESTINATION_TEXT 231
+#define IDC_DESTINATION_BROWSE 233
+#define IDC_GROUP_TITLE 240
+#define IDC_GROUP_EDIT 242
+#define IDC_GROUP_BROWSE 243
+#define IDC_DESKTOP_TITLE 250
+#define IDC_DESKTOP_TEXT 251
+#define IDC_DESKTOP_CHECK 252
+#define IDC_READY_TITLE 290
+#define IDC_READY_README 292
+#define IDC_READY_START 293
