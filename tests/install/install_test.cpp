@@ -23,6 +23,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -35,35 +36,6 @@ std::string Dat(const Entries& entries) {
   std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
   for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
   return text + "</UNINSTALL>\r\n";
-}
-
-std::string SpecialFolder(int csidl) {
-  char path[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
-  return path;
-}
-
-std::string RegistryText(const char* parent, const char* sub, const char* name,
-                         DWORD* size = nullptr) {
-  RegKey key, child;
-  if (!key.Open(HKEY_LOCAL_MACHINE, parent) || !child.Open(key.get(), sub)) return "(no key)";
-  char value[1024];
-  DWORD length = sizeof value, type = 0;
-  if (RegQueryValueExA(child.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value),
-                       &length) != ERROR_SUCCESS)
-    return "(no value)";
-  if (size != nullptr) *size = length;
-  return std::string(value, length > 0 ? length - 1 : 0);
-}
-
-bool KeyExists(const char* parent, const char* sub) {
-  RegKey key, child;
-  return key.Open(HKEY_LOCAL_MACHINE, parent) && child.Open(key.get(), sub);
-}
-
-void DeleteKey(const char* parent, const char* sub) {
-  RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, parent)) RegDeleteKeyA(key.get(), sub);
 }
 
 struct Link {
@@ -130,12 +102,7 @@ class InstallSequence : public InstallFixture {
     CleanSystem();
     InstallFixture::TearDown();
   }
-  void CleanSystem() {
-    DeleteTree(programs_ + "\\Tavlo");
-    DeleteFileA((desktop_ + "\\Tavlo.lnk").c_str());
-    DeleteKey(AppPathsKey, "Tavlo.exe");
-    DeleteKey(UninstallKey, "Tavlo");
-  }
+  void CleanSystem() { RemoveInstalledProduct(); }
   // What a complete first install into kDest records, in the order Uninstall.dat lists it.
   Entries CompleteRecord(bool desktop) const {
     Entries entries = {{"APPNAME", "Tavlo"}};

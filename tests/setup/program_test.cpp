@@ -25,33 +25,7 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-// Runs Setup.exe with a command line; the exit code, or -1 when it did not end by itself.
-int RunSetup(const std::string& arguments) {
-  std::string commandLine = "\"" + HostPath(SETUP_EXE_PATH) + "\" " + arguments;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return -2;
-  DWORD code = DWORD(-1);
-  if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(process.hProcess, &code);
-  else
-    TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return int(code);
-}
-
 }  // namespace
-
-// Until the wizard can be finished there is nothing to wait for: the program must end on
-// its own, with code 0, whatever it is given on its command line.
-TEST(SetupProgram, EndsWithCodeZeroAndIgnoresItsCommandLine) {
-  for (const char* arguments : {"", "/S /D=C:\\Elsewhere", "--help", "\"unterminated"})
-    EXPECT_EQ(RunSetup(arguments), 0) << arguments;
-}
 
 TEST(SetupProgram, CarriesEveryFileAsAZlibStreamOfItsCatalogueSize) {
   HMODULE program = LoadLibraryExA(HostPath(SETUP_EXE_PATH).c_str(), nullptr,

@@ -17,7 +17,8 @@ BOOL CALLBACK Match(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  if ((search->processId != AnyProcess && owner != search->processId) || !IsWindowVisible(window))
+    return TRUE;
   char name[64];
   GetClassNameA(window, name, sizeof name);
   if (lstrcmpiA(name, search->className) != 0) return TRUE;

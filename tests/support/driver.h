@@ -15,12 +15,15 @@ constexpr const char* DialogClass = "#32770";
 // Static control holding a message box's text.
 constexpr int MessageBoxTextId = 0xFFFF;
 
+// Matches windows of every process, for programs that another program starts.
+constexpr DWORD AnyProcess = DWORD(-1);
+
 // Waits for a visible top-level window of the process (0: this one) with that class and
 // caption (null: any caption). Returns null after timeoutMs.
 HWND WaitForWindow(const char* className, const char* caption, DWORD processId = 0,
                    DWORD timeoutMs = 15000);
 
-// Waits for a visible dialog of the process (0: this one) with that caption that holds a
+// Waits for a visible dialog of the process (0: this one) with that caption (null: any) that holds a
 // control with that id: tells apart dialogs that share a caption. Null after timeoutMs.
 HWND WaitForDialog(const char* caption, int controlId, DWORD processId = 0,
                    DWORD timeoutMs = 15000);

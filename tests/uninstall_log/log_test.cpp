@@ -14,6 +14,7 @@
 #include "setup/state.h"
 #include "setup/text.h"
 #include "tests/support/files.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ std::string Dat(const Entries& entries) {
   std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
   for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
   return text + "</UNINSTALL>\r\n";
-}
-
-bool KeyExists(const char* parent, const char* name) {
-  RegKey key, sub;
-  return key.Open(HKEY_LOCAL_MACHINE, parent) && sub.Open(key.get(), name);
-}
-
-void DeleteKey(const char* parent, const char* name) {
-  RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, parent)) RegDeleteKeyA(key.get(), name);
 }
 
 class LogTest : public testing::Test {

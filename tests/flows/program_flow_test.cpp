@@ -1,0 +1,276 @@
+// The built Setup.exe, run like a user runs it: a second process finds its windows, reads
+// what they show and presses their buttons.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/ids.h"
+#include "setup/services.h"
+#include "tests/flows/setup_run.h"
+#include "tests/support/driver.h"
+#include "tests/support/files.h"
+#include "tests/support/host_path.h"
+#include "tests/support/system.h"
+#include "tests/support/wizard_driver.h"
+
+namespace {
+
+const std::string kDest = "C:\\Program Files\\Tavlo";
+const std::string kEarlier = "C:\\FlowTest\\Games\\Tavlo";
+
+std::string Standin(const char* name) { return HostPath(std::string(STANDINS_DIR) + "/" + name); }
+std::string Probe(const char* name) {
+  return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
+}
+
+// Puts a game of the given executable in kEarlier and records it in App Paths, as an
+// earlier installation would have.
+void InstallEarlierGame(const std::string& executable) {
+  MakeDirectories(kEarlier);
+  std::string game = kEarlier + "\\Tavlo.exe";
+  ASSERT_TRUE(CopyFileA(executable.c_str(), game.c_str(), FALSE)) << executable;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tavlo.exe",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(game.c_str()),
+                 DWORD(game.size() + 1));
+  RegCloseKey(key);
+}
+
+class ProgramFlow : public testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    RemoveInstalledProduct();
+    DeleteTree("C:\\FlowTest");
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramFlow, CancelledAtOnceItInstallsNothingWhateverItsCommandLine) {
+  for (const char* arguments : {"", "/S /D=C:\\Elsewhere", "\"unterminated"}) {
+    SCOPED_TRACE(arguments);
+    SetupRun setup(arguments);
+    HWND sheet = wizard::WaitForSheet(setup.id());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_WELCOME);
+    wizard::CancelAndExit(sheet, setup.id());
+    EXPECT_EQ(setup.WaitForExit(), 0);
+  }
+  EXPECT_FALSE(DirectoryExists(kDest));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+}
+
+TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
+  {
+    SetupRun setup;
+    HWND sheet = wizard::WaitForSheet(setup.id());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(wizard::PageText(sheet, IDC_WELCOME_TEXT),
+              "This installation program will install Tavlo version 3.0.57 on your computer."
+              "\n\nTo avoid problems, please close all running applications before proceeding."
+              "\n\nPress the Next button to start the installation. You can press the Cancel "
+              "button now if you do not want to install Tavlo at this time.");
+    EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::BackButton));
+
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_LICENSE_TEXT), ReadFileText(Standin("License.txt")));
+    EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    wizard::Click(sheet, IDC_LICENSE_ACCEPT);
+    Sleep(300);
+    EXPECT_TRUE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    wizard::Click(sheet, IDC_LICENSE_REFUSE);
+    Sleep(300);
+    EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    wizard::Click(sheet, IDC_LICENSE_ACCEPT);
+
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESTINATION));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), kDest);
+    EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_TEXT),
+              "Setup will install the Tavlo files in this directory.\n\nIf you want to install "
+              "into a different directory, click Browse and select another directory.");
+
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_GROUP_EDIT), "Tavlo");
+
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_DESKTOP_TEXT),
+              "Do you want a shortcut to Tavlo created on your desktop?");
+    EXPECT_TRUE(wizard::PageChecked(sheet, IDC_DESKTOP_CHECK));
+
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_READY));
+    EXPECT_TRUE(wizard::PageChecked(sheet, IDC_READY_README));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_READY_START), "Start Tavlo after installation");
+    EXPECT_TRUE(wizard::PageChecked(sheet, IDC_READY_START));
+    EXPECT_TRUE(wizard::ButtonEnabled(sheet, wizard::FinishButton));
+
+    wizard::Press(sheet, PSBTN_FINISH);
+    EXPECT_EQ(setup.WaitForExit(), 0);
+  }
+  // The readme and the game were opened; close them as the user would.
+  HWND game = driver::WaitForWindow("TavloGame", "Tavlo 3.0.57", driver::AnyProcess);
+  EXPECT_NE(game, nullptr);
+  if (game != nullptr) PostMessageA(game, WM_CLOSE, 0, 0);
+  HWND readme = driver::WaitForWindow("Notepad", nullptr, driver::AnyProcess);
+  EXPECT_NE(readme, nullptr);
+  if (readme != nullptr) PostMessageA(readme, WM_CLOSE, 0, 0);
+
+  EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.exe"), ReadFileText(Standin("Tavlo.exe")));
+  EXPECT_TRUE(FileExists(kDest + "\\Uninstall.dat"));
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"));
+  EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
+
+  // A second run knows the installation and goes on without a warning.
+  SetupRun again;
+  HWND sheet = wizard::WaitForSheet(again.id());
+  ASSERT_NE(sheet, nullptr);
+  wizard::GoToDestination(sheet);
+  EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), kDest);
+  wizard::CancelAndExit(sheet, again.id());
+  EXPECT_EQ(again.WaitForExit(), 0);
+}
+
+TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallation) {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  std::string title = driver::Text(sheet);
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), 0);
+  if (title.empty())
+    GTEST_SKIP() << "Wine titles a wizard anew from the caption of each page shown (these pages "
+                    "have none), after the welcome page has set the title; Windows keeps it";
+  EXPECT_EQ(title, "Tavlo Installation");
+}
+
+TEST_F(ProgramFlow, ProposesTheDirectoryOfAnEarlierInstallation) {
+  InstallEarlierGame(Standin("Tavlo.exe"));
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  wizard::GoToDestination(sheet);
+  EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), kEarlier);
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), 0);
+}
+
+TEST_F(ProgramFlow, CancelThenResumeKeepsThePageAndTheChoices) {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  wizard::GoToDestination(sheet);
+  wizard::Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+  wizard::Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
+  wizard::Click(sheet, IDC_DESKTOP_CHECK);
+  Sleep(200);
+  ASSERT_FALSE(wizard::PageChecked(sheet, IDC_DESKTOP_CHECK));
+
+  wizard::Press(sheet, PSBTN_CANCEL);
+  HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, setup.id());
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDC_WARNING_DEFAULT);  // Resume
+  ASSERT_TRUE(driver::WaitForClose(question));
+  EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_DESKTOP);
+  EXPECT_FALSE(wizard::PageChecked(sheet, IDC_DESKTOP_CHECK));
+
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_FALSE(DirectoryExists(kDest));
+}
+
+TEST_F(ProgramFlow, WarnsAboutANewerVersionAtEveryNext) {
+  InstallEarlierGame(Probe("3_1"));
+  {
+    SetupRun setup;
+    HWND sheet = wizard::WaitForSheet(setup.id());
+    ASSERT_NE(sheet, nullptr);
+    // Escape leaves the user on the welcome page; the next Next asks again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      wizard::Press(sheet, PSBTN_NEXT);
+      HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_DOWNGRADE_TEXT, setup.id());
+      ASSERT_NE(warning, nullptr);
+      driver::PressKey(warning, VK_ESCAPE);
+      ASSERT_TRUE(driver::WaitForClose(warning));
+      EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_WELCOME);
+    }
+    wizard::Press(sheet, PSBTN_NEXT);
+    HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_DOWNGRADE_TEXT, setup.id());
+    ASSERT_NE(warning, nullptr);
+    driver::Press(warning, IDC_WARNING_OTHER);  // Continue
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
+    wizard::CancelAndExit(sheet, setup.id());
+    EXPECT_EQ(setup.WaitForExit(), 0);
+  }
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  wizard::Press(sheet, PSBTN_NEXT);
+  HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_DOWNGRADE_TEXT, setup.id());
+  ASSERT_NE(warning, nullptr);
+  driver::Press(warning, IDC_WARNING_DEFAULT);  // Exit Setup ends the whole program
+  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_FALSE(DirectoryExists(kDest));
+}
+
+TEST_F(ProgramFlow, WarnsAboutAnIncompatibleOldVersionOnly) {
+  const struct {
+    const char* probe;
+    bool warns;
+  } cases[] = {{"1_5", true}, {"2_0", false}, {"0_0_0_1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.probe);
+    InstallEarlierGame(Probe(c.probe));
+    SetupRun setup;
+    HWND sheet = wizard::WaitForSheet(setup.id());
+    ASSERT_NE(sheet, nullptr);
+    wizard::Press(sheet, PSBTN_NEXT);
+    if (c.warns) {
+      HWND warning =
+          driver::WaitForDialog("Tavlo Installation", IDC_INCOMPATIBLE_TEXT, setup.id());
+      ASSERT_NE(warning, nullptr);
+      driver::Press(warning, IDC_WARNING_OTHER);  // Continue
+    }
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
+    wizard::CancelAndExit(sheet, setup.id());
+    EXPECT_EQ(setup.WaitForExit(), 0);
+  }
+}
+
+TEST_F(ProgramFlow, ACancelDuringTheCopyLeavesNothingBehind) {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  wizard::GoToDestination(sheet);
+  for (int page : {IDD_PAGE_GROUP, IDD_PAGE_DESKTOP, IDD_PAGE_READY}) {
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, page));
+  }
+  wizard::Press(sheet, PSBTN_FINISH);
+  HWND progress = driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, setup.id());
+  ASSERT_NE(progress, nullptr);
+  driver::Press(progress, IDC_PROGRESS_CANCEL);
+  HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, setup.id());
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDC_WARNING_OTHER);  // Exit Setup
+  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_FALSE(DirectoryExists(kDest));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  EXPECT_FALSE(DirectoryExists(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"));
+  EXPECT_EQ(driver::WaitForWindow("TavloGame", nullptr, driver::AnyProcess, 1000), nullptr);
+}

@@ -1,0 +1,135 @@
+// The wizard run in this test program, on its main thread, and worked from a second thread
+// like a user: for the flows that need a state no user can set up through the windows
+// alone (a destination chosen elsewhere, a small volume).
+#include "wizard/wizard.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "resources/ids.h"
+#include "setup/state.h"
+#include "setup/text.h"
+#include "tests/support/driver.h"
+#include "tests/support/wizard_driver.h"
+
+namespace {
+
+// Runs the wizard here while drive works it from another thread. True after Finish.
+bool RunDriven(const std::function<void(HWND sheet)>& drive) {
+  std::thread user([&drive] {
+    HWND sheet = wizard::WaitForSheet();
+    if (sheet != nullptr) drive(sheet);
+  });
+  bool finished = RunWizard(nullptr);
+  user.join();
+  return finished;
+}
+
+class WizardFlow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSetupState();
+    setupState.instance = GetModuleHandleA(nullptr);
+    SHGetMalloc(&setupState.shellAllocator);
+  }
+};
+
+}  // namespace
+
+TEST_F(WizardFlow, ADestinationOtherThanTheEarlierOneWarnsAndCanBeReset) {
+  setupState.earlierInstalled = true;
+  setupState.installedVersionMS = 0x00030000;
+  CopyText(setupState.installedVersionText, "3.0.12");
+  CopyText(setupState.installedDir, "C:\\Games\\Tavlo");
+  CopyText(setupState.destinationDir, "C:\\Elsewhere\\Tavlo");  // as if browsed to
+  bool finished = RunDriven([](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_OTHER_DIRECTORY_TEXT);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_NE(driver::ControlText(warning, IDC_OTHER_DIRECTORY_TEXT).find("(version 3.0.12)"),
+              std::string::npos);
+    driver::Press(warning, IDC_WARNING_DEFAULT);  // Reset directory
+    ASSERT_TRUE(driver::WaitForClose(warning));
+    EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_DESTINATION);
+    EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), "C:\\Games\\Tavlo");
+    // Now the same directory: the next Next goes straight on.
+    wizard::Press(sheet, PSBTN_NEXT);
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    wizard::CancelAndExit(sheet);
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_STREQ(setupState.destinationDir, "C:\\Games\\Tavlo");
+}
+
+TEST_F(WizardFlow, LetterCaseAloneIsNoOtherDirectory) {
+  setupState.earlierInstalled = true;
+  setupState.installedVersionMS = 0x00030000;
+  CopyText(setupState.installedDir, "C:\\Games\\Tavlo");
+  CopyText(setupState.destinationDir, "c:\\GAMES\\tavlo");
+  RunDriven([](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    EXPECT_EQ(driver::WaitForDialog("Tavlo Installation", IDC_OTHER_DIRECTORY_TEXT, 0, 500),
+              nullptr);
+    wizard::CancelAndExit(sheet);
+  });
+}
+
+// scripts/test maps drive S: to a volume of 2 MB, smaller than the installation.
+TEST_F(WizardFlow, ShortOfSpaceAsksAndGoesOnOnlyOnYes) {
+  if (GetDriveTypeA("S:\\") == DRIVE_NO_ROOT_DIR)
+    GTEST_SKIP() << "no small volume as drive S: (scripts/test mounts one when it may)";
+  EstimateInstallSize();
+  CopyText(setupState.destinationDir, "S:\\Tavlo");
+  RunDriven([](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    const int answers[] = {IDNO, IDYES};
+    for (int answer : answers) {
+      wizard::Press(sheet, PSBTN_NEXT);
+      HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(driver::ControlText(box, driver::MessageBoxTextId),
+                "There will be not enough free disk space on the selected volume for all the "
+                "files.\n\nDo yo want to continue anyway?");
+      driver::Press(box, answer);
+      ASSERT_TRUE(driver::WaitForClose(box));
+      if (answer == IDNO) {
+        EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_DESTINATION);
+      }
+    }
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    wizard::CancelAndExit(sheet);
+  });
+}
+
+TEST_F(WizardFlow, AGroupNameIsKeptToItsFirst258Characters) {
+  std::string typed(300, 'g');
+  bool finished = RunDriven([&typed](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SetDlgItemTextA(page, IDC_GROUP_EDIT, typed.c_str());
+    for (int next : {IDD_PAGE_DESKTOP, IDD_PAGE_READY}) {
+      wizard::Press(sheet, PSBTN_NEXT);
+      ASSERT_TRUE(wizard::WaitForPage(sheet, next));
+    }
+    wizard::Click(sheet, IDC_READY_README);  // off
+    wizard::Press(sheet, PSBTN_FINISH);
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(std::string(setupState.programGroup), typed.substr(0, 258));
+  EXPECT_FALSE(setupState.showReadme);
+  EXPECT_TRUE(setupState.startGame);
+  EXPECT_TRUE(setupState.desktopShortcut);
+}

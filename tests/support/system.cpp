@@ -1,0 +1,43 @@
+#include "tests/support/system.h"
+
+#include <shlobj.h>
+
+#include "setup/owners.h"
+#include "setup/services.h"
+#include "tests/support/files.h"
+
+bool KeyExists(const char* parent, const char* sub) {
+  RegKey key, child;
+  return key.Open(HKEY_LOCAL_MACHINE, parent) && child.Open(key.get(), sub);
+}
+
+void DeleteKey(const char* parent, const char* sub) {
+  RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, parent)) RegDeleteKeyA(key.get(), sub);
+}
+
+std::string RegistryText(const char* parent, const char* sub, const char* name, DWORD* size) {
+  RegKey key, child;
+  if (!key.Open(HKEY_LOCAL_MACHINE, parent) || !child.Open(key.get(), sub)) return "(no key)";
+  char value[1024];
+  DWORD length = sizeof value, type = 0;
+  if (RegQueryValueExA(child.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value),
+                       &length) != ERROR_SUCCESS)
+    return "(no value)";
+  if (size != nullptr) *size = length;
+  return std::string(value, length > 0 ? length - 1 : 0);
+}
+
+std::string SpecialFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
+  return path;
+}
+
+void RemoveInstalledProduct() {
+  DeleteTree("C:\\Program Files\\Tavlo");
+  DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo");
+  DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk").c_str());
+  DeleteKey(AppPathsKey, "Tavlo.exe");
+  DeleteKey(UninstallKey, "Tavlo");
+}

@@ -1,0 +1,19 @@
+// What an install leaves in the system, for tests that look at it or clear it away.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+bool KeyExists(const char* parent, const char* sub);
+void DeleteKey(const char* parent, const char* sub);
+// A REG_SZ value of HKEY_LOCAL_MACHINE\parent\sub (null name: the default value), without
+// its terminator; "(no key)" or "(no value)" when there is none. size receives the stored
+// length in bytes.
+std::string RegistryText(const char* parent, const char* sub, const char* name,
+                         DWORD* size = nullptr);
+std::string SpecialFolder(int csidl);
+
+// Removes everything an install at the default places leaves: the default destination,
+// the program group Tavlo, the desktop link, the App Paths and Uninstall keys.
+void RemoveInstalledProduct();

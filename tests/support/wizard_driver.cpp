@@ -1,0 +1,85 @@
+#include "tests/support/wizard_driver.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "resources/ids.h"
+#include "tests/support/driver.h"
+
+#include <gtest/gtest.h>
+
+namespace wizard {
+namespace {
+
+HWND Page(HWND sheet) {
+  return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+}  // namespace
+
+HWND WaitForSheet(DWORD processId, DWORD timeoutMs) {
+  // Told by its Next button, not by its title: Wine titles a wizard anew from each page's
+  // own caption (these pages have none) once the page is shown.
+  return driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+}
+
+int CurrentPage(HWND sheet) {
+  // Each page is told by a control that only it has.
+  static const struct {
+    int control, page;
+  } kMarks[] = {{IDC_WELCOME_TEXT, IDD_PAGE_WELCOME},     {IDC_LICENSE_TEXT, IDD_PAGE_LICENSE},
+                {IDC_DESTINATION_DISPLAY, IDD_PAGE_DESTINATION}, {IDC_GROUP_EDIT, IDD_PAGE_GROUP},
+                {IDC_DESKTOP_CHECK, IDD_PAGE_DESKTOP},    {IDC_READY_START, IDD_PAGE_READY}};
+  HWND page = Page(sheet);
+  if (page == nullptr) return 0;
+  for (const auto& mark : kMarks)
+    if (GetDlgItem(page, mark.control) != nullptr) return mark.page;
+  return 0;
+}
+
+bool WaitForPage(HWND sheet, int id, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (CurrentPage(sheet) != id) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
+
+bool ButtonEnabled(HWND sheet, int buttonId) {
+  HWND button = GetDlgItem(sheet, buttonId);
+  return button != nullptr && IsWindowEnabled(button) && IsWindowVisible(button);
+}
+
+std::string PageText(HWND sheet, int controlId) { return driver::ControlText(Page(sheet), controlId); }
+
+bool PageChecked(HWND sheet, int controlId) {
+  return SendDlgItemMessageA(Page(sheet), controlId, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool PageControlVisible(HWND sheet, int controlId) {
+  return IsWindowVisible(GetDlgItem(Page(sheet), controlId)) != FALSE;
+}
+
+void Click(HWND sheet, int controlId) {
+  PostMessageA(GetDlgItem(Page(sheet), controlId), BM_CLICK, 0, 0);
+}
+
+void GoToDestination(HWND sheet) {
+  Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_LICENSE));
+  Click(sheet, IDC_LICENSE_ACCEPT);
+  Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESTINATION));
+}
+
+void CancelAndExit(HWND sheet, DWORD processId) {
+  Press(sheet, PSBTN_CANCEL);
+  HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDC_WARNING_OTHER);
+}
+
+}  // namespace wizard

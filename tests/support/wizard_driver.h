@@ -1,0 +1,43 @@
+// Drives the setup wizard like a user: from a thread of the process that shows it, or from
+// another process of the same Wine prefix (the property-sheet messages used here carry no
+// pointers, so they work across processes).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace wizard {
+
+// The sheet's own buttons.
+constexpr int BackButton = 0x3023;
+constexpr int NextButton = 0x3024;
+constexpr int FinishButton = 0x3025;
+
+// The wizard of the process (0: this one), once it shows; null after timeoutMs.
+HWND WaitForSheet(DWORD processId = 0, DWORD timeoutMs = 30000);
+
+// The template id of the page shown (101 to 106), or 0.
+int CurrentPage(HWND sheet);
+// Waits until the page with that id shows; false after timeoutMs.
+bool WaitForPage(HWND sheet, int id, DWORD timeoutMs = 15000);
+
+// Presses a button of the sheet (PSBTN_NEXT, PSBTN_BACK, PSBTN_FINISH, PSBTN_CANCEL), as a
+// click would: it does not wait for what the press starts (a question may open).
+void Press(HWND sheet, int button);
+bool ButtonEnabled(HWND sheet, int buttonId);
+
+// The text of a control of the page shown.
+std::string PageText(HWND sheet, int controlId);
+bool PageChecked(HWND sheet, int controlId);
+bool PageControlVisible(HWND sheet, int controlId);
+// Clicks a check box or radio button of the page shown.
+void Click(HWND sheet, int controlId);
+
+// Next on the welcome page, the licence accepted, Next again: the destination page.
+void GoToDestination(HWND sheet);
+
+// Cancel, then Exit Setup in the question that follows.
+void CancelAndExit(HWND sheet, DWORD processId = 0);
+
+}  // namespace wizard

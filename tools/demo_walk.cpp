@@ -1,0 +1,68 @@
+// demo_walk <Setup.exe>: walks the wizard of Setup.exe with its default choices to Finish,
+// the way scripts/run shows the program without a display. At every page, and when the
+// progress window shows, it prints a line ("page 101 welcome", "progress") and waits for
+// one line on its input, so that the script can take a screenshot first. Closes the readme
+// and the game that the install opens, and prints "exit <code>" at the end.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstdio>
+#include <string>
+
+#include "resources/ids.h"
+#include "tests/support/driver.h"
+#include "tests/support/wizard_driver.h"
+
+namespace {
+
+void Show(const char* what) {
+  printf("%s\n", what);
+  fflush(stdout);
+  char answer[16];
+  if (fgets(answer, sizeof answer, stdin) == nullptr) return;
+}
+
+int Fail(const char* what) {
+  printf("failed: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return Fail("usage: demo_walk <Setup.exe>");
+  std::string commandLine = std::string("\"") + argv[1] + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION setup = {};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &setup))
+    return Fail("cannot start Setup.exe");
+  HWND sheet = wizard::WaitForSheet(setup.dwProcessId);
+  if (sheet == nullptr) return Fail("no wizard");
+  const struct {
+    int id;
+    const char* name;
+  } pages[] = {{IDD_PAGE_WELCOME, "page 101 welcome"},     {IDD_PAGE_LICENSE, "page 102 licence"},
+               {IDD_PAGE_DESTINATION, "page 103 destination"}, {IDD_PAGE_GROUP, "page 104 group"},
+               {IDD_PAGE_DESKTOP, "page 105 desktop"},     {IDD_PAGE_READY, "page 106 ready"}};
+  for (const auto& page : pages) {
+    if (!wizard::WaitForPage(sheet, page.id)) return Fail(page.name);
+    Sleep(300);  // let the page paint
+    Show(page.name);
+    if (page.id == IDD_PAGE_LICENSE) wizard::Click(sheet, IDC_LICENSE_ACCEPT);
+    wizard::Press(sheet, page.id == IDD_PAGE_READY ? PSBTN_FINISH : PSBTN_NEXT);
+  }
+  if (driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, setup.dwProcessId) != nullptr)
+    Show("progress");
+  WaitForSingleObject(setup.hProcess, 120000);
+  DWORD code = 1;
+  GetExitCodeProcess(setup.hProcess, &code);
+  for (const char* launched : {"TavloGame", "Notepad"}) {
+    HWND window = driver::WaitForWindow(launched, nullptr, driver::AnyProcess, 10000);
+    if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  printf("exit %lu\n", code);
+  return 0;
+}
