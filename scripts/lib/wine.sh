@@ -38,6 +38,12 @@ start_wine_session() {
   # keep ctest waiting, and each test would pay their start-up.
   $WINESERVER -p
   $WINE wineboot -i >/dev/null 2>&1
+  # Wine links the user's Desktop and Documents to the Linux home folder: keep them inside
+  # the prefix, so that shortcuts and files of a run land nowhere else.
+  local link
+  for link in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
   $WINE wineboot >/dev/null 2>&1
   # Without a window manager, Wine waits about 2 s whenever a managed top-level window is
   # hidden; unmanaged windows close at once.
