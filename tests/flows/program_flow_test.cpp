@@ -23,7 +23,6 @@ namespace {
 const std::string kDest = "C:\\Program Files\\Tavlo";
 const std::string kEarlier = "C:\\FlowTest\\Games\\Tavlo";
 
-std::string Standin(const char* name) { return HostPath(std::string(STANDINS_DIR) + "/" + name); }
 std::string Probe(const char* name) {
   return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
 }
@@ -84,7 +83,7 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
 
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
-    EXPECT_EQ(wizard::PageText(sheet, IDC_LICENSE_TEXT), ReadFileText(Standin("License.txt")));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_LICENSE_TEXT), ReadFileText(StandinPath("License.txt")));
     EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::NextButton));
     wizard::Click(sheet, IDC_LICENSE_ACCEPT);
     Sleep(300);
@@ -129,7 +128,7 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
   EXPECT_NE(readme, nullptr);
   if (readme != nullptr) PostMessageA(readme, WM_CLOSE, 0, 0);
 
-  EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.exe"), ReadFileText(Standin("Tavlo.exe")));
+  EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.exe"), ReadFileText(StandinPath("Tavlo.exe")));
   EXPECT_TRUE(FileExists(kDest + "\\Uninstall.dat"));
   EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"));
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
@@ -158,7 +157,7 @@ TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallation) {
 }
 
 TEST_F(ProgramFlow, ProposesTheDirectoryOfAnEarlierInstallation) {
-  InstallEarlierGame(Standin("Tavlo.exe"));
+  InstallEarlierGame(StandinPath("Tavlo.exe"));
   SetupRun setup;
   HWND sheet = wizard::WaitForSheet(setup.id());
   ASSERT_NE(sheet, nullptr);

@@ -14,6 +14,7 @@
 #include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
+#include "tests/support/host_path.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(Extraction, CreatesMissingFoldersOutermostFirstAndRecordsBeforeWriting) {
   StartRun();
   int row = RowOf("Cardsets\\Dutch.png");
   ASSERT_TRUE(ExtractFile(nullptr, dest.c_str(), row));
-  EXPECT_EQ(ReadFileText(dest + "\\Cardsets\\Dutch.png"), ReadFileText(Standin("Cardsets\\Dutch.png")));
+  EXPECT_EQ(ReadFileText(dest + "\\Cardsets\\Dutch.png"), ReadFileText(StandinPath("Cardsets\\Dutch.png")));
   // C:\ExtractTest could be created, so the walk went no further up.
   EXPECT_EQ(Added(), (std::vector<std::string>{"FOLDER " + kRoot,
                                                "FOLDER " + kRoot + "\\Games", "FOLDER " + dest,
@@ -71,7 +72,7 @@ TEST_F(Extraction, WritesEveryCatalogueFileByteForByte) {
     SCOPED_TRACE(FileTable[row].name);
     ASSERT_TRUE(InstallFile(nullptr, row));
     bytes += FileTable[row].size;
-    EXPECT_EQ(ReadFileText(kRoot + "\\All\\" + FileTable[row].name), ReadFileText(Standin(FileTable[row].name)));
+    EXPECT_EQ(ReadFileText(kRoot + "\\All\\" + FileTable[row].name), ReadFileText(StandinPath(FileTable[row].name)));
   }
   EXPECT_EQ(progress_->bytesDone, bytes);
 }
@@ -81,7 +82,7 @@ TEST_F(Extraction, OverwritesAnExistingFileFromItsStart) {
   ASSERT_TRUE(WriteFileText(kRoot + "\\ReadMe.txt", std::string(10000, 'x')));
   StartRun();
   ASSERT_TRUE(ExtractFile(nullptr, kRoot.c_str(), RowOf("ReadMe.txt")));
-  EXPECT_EQ(ReadFileText(kRoot + "\\ReadMe.txt"), ReadFileText(Standin("ReadMe.txt")));
+  EXPECT_EQ(ReadFileText(kRoot + "\\ReadMe.txt"), ReadFileText(StandinPath("ReadMe.txt")));
 }
 
 TEST_F(Extraction, AFileOfWholePiecesEndsWithoutAnEmptyPiece) {
@@ -153,6 +154,6 @@ TEST_F(Extraction, ACancelStopsAfterTheCurrentPieceAndReturnsTrue) {
   EXPECT_TRUE(setupState.cancelRequested);
   std::string written = ReadFileText(kRoot + "\\Tavlo.exe");
   EXPECT_EQ(written.size(), 1024u);
-  EXPECT_EQ(written, ReadFileText(Standin("Tavlo.exe")).substr(0, 1024));
+  EXPECT_EQ(written, ReadFileText(StandinPath("Tavlo.exe")).substr(0, 1024));
   EXPECT_EQ(Added().back(), "FILE " + kRoot + "\\Tavlo.exe");
 }

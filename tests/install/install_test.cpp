@@ -22,6 +22,7 @@
 #include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
+#include "tests/support/host_path.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/system.h"
 
@@ -155,7 +156,7 @@ TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
 
   for (int row = 0; row < FileTableCount; ++row) {
     if (!(FileTable[row].flags & FlagsWithPayload)) continue;
-    EXPECT_EQ(ReadFileText(kDest + "\\" + FileTable[row].name), ReadFileText(Standin(FileTable[row].name)))
+    EXPECT_EQ(ReadFileText(kDest + "\\" + FileTable[row].name), ReadFileText(StandinPath(FileTable[row].name)))
         << FileTable[row].name;
   }
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), Dat(CompleteRecord(true)));

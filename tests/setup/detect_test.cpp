@@ -21,7 +21,7 @@ std::string Probe(const char* name) {
   return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
 }
 
-std::string GameStandin() { return HostPath(std::string(STANDINS_DIR) + "/Tavlo.exe"); }
+std::string GameStandin() { return StandinPath("Tavlo.exe"); }
 
 void SetAppPathValue(DWORD type, const void* data, DWORD size) {
   RegKey appPaths, game;

@@ -48,17 +48,14 @@ TEST(SetupProgram, CarriesEveryFileAsAZlibStreamOfItsCatalogueSize) {
     uLongf length = uLongf(inflated.size());
     ASSERT_EQ(uncompress(inflated.data(), &length, stream, uLong(row.compressedSize)), Z_OK);
     inflated.resize(length);
-    std::string standin = std::string(STANDINS_DIR) + "/" + row.name;
-    for (char& c : standin)
-      if (c == '\\') c = '/';
-    EXPECT_TRUE(inflated == ReadFileBytes(HostPath(standin)));
+    EXPECT_TRUE(inflated == ReadFileBytes(StandinPath(row.name)));
   }
   EXPECT_EQ(payloadRows, 93);
   FreeLibrary(program);
 }
 
 TEST(GameStandin, CarriesTheVersionAnEarlierInstallationIsRecognisedBy) {
-  std::string game = HostPath(std::string(STANDINS_DIR) + "/Tavlo.exe");
+  std::string game = StandinPath("Tavlo.exe");
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeA(game.c_str(), &handle);
   ASSERT_GT(size, 0u);

@@ -6,3 +6,7 @@ std::string HostPath(const std::string& linuxPath) {
     if (c == '/') c = '\\';
   return path;
 }
+
+std::string StandinPath(const char* catalogueName) {
+  return HostPath(std::string(STANDINS_DIR) + "/" + catalogueName);
+}

@@ -5,3 +5,6 @@
 #include <string>
 
 std::string HostPath(const std::string& linuxPath);
+
+// The stand-in file that a catalogue row ("Cardsets\Dutch.png") was packed from.
+std::string StandinPath(const char* catalogueName);

@@ -4,7 +4,6 @@
 
 #include "setup/state.h"
 #include "tests/support/files.h"
-#include "tests/support/host_path.h"
 
 void InstallFixture::SetUp() {
   ResetSetupState();
@@ -37,11 +36,4 @@ std::vector<std::string> InstallFixture::Added() const {
   for (Rxml* entry = log_->added->children.First(); entry; entry = List<Rxml>::Next(entry))
     entries.push_back(std::string(entry->name) + " " + (entry->GetText() ? entry->GetText() : ""));
   return entries;
-}
-
-std::string InstallFixture::Standin(const char* name) {
-  std::string path = std::string(STANDINS_DIR) + "/" + name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return HostPath(path);
 }

@@ -26,8 +26,6 @@ class InstallFixture : public testing::Test {
 
   // This run's entries in the log: "TAG text", in recording order.
   std::vector<std::string> Added() const;
-  // The stand-in file a catalogue row was packed from.
-  static std::string Standin(const char* name);
 
   const std::string root_;
   std::unique_ptr<Progress> progress_;

@@ -23,7 +23,7 @@ constexpr const char* DamagedFirstPart =
     "Tavlo licence, the part before the damage.\r\nIt inflates whole.\r\n";
 
 // The stand-in file that the licence row was packed from.
-std::string LicenceFile() { return ReadFileText(HostPath(STANDINS_DIR "/License.txt")); }
+std::string LicenceFile() { return ReadFileText(StandinPath("License.txt")); }
 
 const FileEntry& LicenceRow() {
   return FileTable[FindFirstRowWithFlag(FileTable, FileTableCount, FlagLicense)];
