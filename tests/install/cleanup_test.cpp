@@ -1,5 +1,6 @@
 // The upgrade clean-up over a version 2.1 installation laid out in the Wine prefix.
 #include "install/cleanup.h"
+#include "install/install.h"
 
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "setup/text.h"
 #include "tests/support/files.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ class UpgradeCleanUp : public InstallFixture {
     DeleteTree(MakerCommonFolder);
     RegKey uninstall;
     if (uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) RegDeleteKeyA(uninstall.get(), "Brackle");
+    RemoveInstalledProduct();
     InstallFixture::TearDown();
   }
 };
@@ -86,6 +89,21 @@ TEST_F(UpgradeCleanUp, LeavesTheSharedUninstallerWhileASiblingProductIsRegistere
   StartRun();
   CleanUpPreviousVersion();
   EXPECT_EQ(ReadFileText(kShared + "\\Uninstall.exe"), "shared");
+}
+
+// In the whole install the clean-up comes first: the record keeps its spelling of the old
+// card-set folder, and the new version file is not deleted with the old one.
+TEST_F(UpgradeCleanUp, RunsBeforeAnyFileIsExtracted) {
+  setupState.showReadme = false;
+  setupState.startGame = false;
+  ASSERT_TRUE(RunInstall(nullptr));
+  EXPECT_FALSE(FileExists(kOld + "\\BOING.WAV"));
+  EXPECT_TRUE(FileExists(kOld + "\\Cardsets\\Classic.png"));
+  EXPECT_EQ(ReadFileText(kOld + "\\Tavlo.dat"),
+            "<?xml version=\"1.0\"?>\r\n<TAVLO>\r\n  <VERSION>201</VERSION>\r\n</TAVLO>\r\n");
+  std::string record = ReadFileText(kOld + "\\Uninstall.dat");
+  EXPECT_NE(record.find("<FOLDER>" + kOld + "\\Cardsets</FOLDER>"), std::string::npos);
+  EXPECT_NE(record.find("<FILE>c:\\games\\TAVLO\\Tavlo.dat</FILE>"), std::string::npos);
 }
 
 TEST(VersionFile, RecordsTheReplacedVersionAsMajorTimesHundredPlusMinor) {

@@ -222,6 +222,7 @@ TEST_F(InstallSequence, ACancelLeavesNothingOfTheRunButItsUninstallEntry) {
 }
 
 TEST_F(InstallSequence, AFailedStepStopsTheInstallAndCommitsWhatItRecorded) {
+  setupState.startGame = true;  // a failed install starts nothing
   // A folder where English.chm should go: the second file cannot be created.
   MakeDirectories(kDest + "\\English.chm");
   std::string box;
@@ -229,6 +230,7 @@ TEST_F(InstallSequence, AFailedStepStopsTheInstallAndCommitsWhatItRecorded) {
   EXPECT_FALSE(RunInstall(nullptr));
   answer.join();
   EXPECT_EQ(box, "Can't create file " + kDest + "\\English.chm" + kClosing);
+  EXPECT_EQ(driver::WaitForWindow("TavloGame", nullptr, driver::AnyProcess, 1000), nullptr);
   EXPECT_FALSE(FileExists(kDest + "\\Uninstall.exe"));
   EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
