@@ -58,3 +58,14 @@ function(setup_host_tool var name)
     set(${var} ${name} PARENT_SCOPE)
   endif()
 endfunction()
+
+# setup_test_resources(<name> <script.rc> DATA <folder> FILES <files...>)
+# An object library of extra resources for a test program (payload streams the product's
+# catalogue does not have); the script names its files relative to the data folder.
+function(setup_test_resources name script)
+  cmake_parse_arguments(ARG "" "DATA" "FILES" ${ARGN})
+  add_library(${name} OBJECT ${script})
+  target_include_directories(${name} PRIVATE ${ARG_DATA})
+  list(TRANSFORM ARG_FILES PREPEND ${ARG_DATA}/)
+  set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${ARG_FILES}")
+endfunction()

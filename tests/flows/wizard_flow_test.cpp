@@ -18,6 +18,7 @@
 #include "setup/state.h"
 #include "setup/text.h"
 #include "tests/support/driver.h"
+#include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
 
 namespace {
@@ -36,9 +37,7 @@ bool RunDriven(const std::function<void(HWND sheet)>& drive) {
 class WizardFlow : public testing::Test {
  protected:
   void SetUp() override {
-    ResetSetupState();
-    setupState.instance = GetModuleHandleA(nullptr);
-    SHGetMalloc(&setupState.shellAllocator);
+    StartFreshState();
   }
 };
 

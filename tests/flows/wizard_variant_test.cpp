@@ -12,12 +12,11 @@
 
 #include "resources/ids.h"
 #include "setup/state.h"
+#include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
 
 TEST(WizardWithoutLicenceAndReadme, HasFivePagesAndNoReadmeOption) {
-  ResetSetupState();
-  setupState.instance = GetModuleHandleA(nullptr);
-  SHGetMalloc(&setupState.shellAllocator);
+  StartFreshState();
   std::thread user([] {
     HWND sheet = wizard::WaitForSheet();
     ASSERT_NE(sheet, nullptr);

@@ -207,9 +207,7 @@ TEST_F(InstallSequence, ACancelLeavesNothingOfTheRunButItsUninstallEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
-    ResetSetupState();
-    setupState.instance = GetModuleHandleA(nullptr);
-    SHGetMalloc(&setupState.shellAllocator);
+    StartFreshState();
     setupState.showReadme = false;
     std::thread cancel = CancelWhenStatus(c.status);
     EXPECT_TRUE(RunInstall(nullptr));

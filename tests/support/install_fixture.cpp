@@ -1,14 +1,11 @@
 #include "tests/support/install_fixture.h"
 
-#include <shlobj.h>
-
 #include "setup/state.h"
 #include "tests/support/files.h"
+#include "tests/support/system.h"
 
 void InstallFixture::SetUp() {
-  ResetSetupState();
-  setupState.instance = GetModuleHandleA(nullptr);
-  SHGetMalloc(&setupState.shellAllocator);
+  StartFreshState();
   DeleteTree(root_);
 }
 

@@ -4,7 +4,14 @@
 
 #include "setup/owners.h"
 #include "setup/services.h"
+#include "setup/state.h"
 #include "tests/support/files.h"
+
+void StartFreshState() {
+  ResetSetupState();
+  setupState.instance = GetModuleHandleA(nullptr);
+  SHGetMalloc(&setupState.shellAllocator);
+}
 
 bool KeyExists(const char* parent, const char* sub) {
   RegKey key, child;

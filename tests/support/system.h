@@ -14,6 +14,11 @@ std::string RegistryText(const char* parent, const char* sub, const char* name,
                          DWORD* size = nullptr);
 std::string SpecialFolder(int csidl);
 
+// setupState at its initial values for a test, as the entry point starts a run: dialogs
+// and payload come from this test program's own resources, item lists are freed by the
+// shell's allocator.
+void StartFreshState();
+
 // Removes everything an install at the default places leaves: the default destination,
 // the program group Tavlo, the desktop link, the App Paths and Uninstall keys.
 void RemoveInstalledProduct();

@@ -20,6 +20,7 @@
 #include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -107,9 +108,7 @@ Seen Browse(void (*browse)(HWND), HWND control, const char* title, const Answer&
 class FolderPickers : public testing::Test {
  protected:
   void SetUp() override {
-    ResetSetupState();
-    setupState.instance = GetModuleHandleA(nullptr);
-    SHGetMalloc(&setupState.shellAllocator);
+    StartFreshState();
     page_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
                             nullptr, nullptr);
     display_ = Child("STATIC", IDC_DESTINATION_DISPLAY);
