@@ -43,6 +43,19 @@ void InstallEarlierGame(const std::string& executable) {
   RegCloseKey(key);
 }
 
+// Starts Setup.exe, walks to the destination page, reads the destination it proposes and
+// cancels.
+std::string ProposedDestination() {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  if (sheet == nullptr) return "(no wizard)";
+  wizard::GoToDestination(sheet);
+  std::string proposed = wizard::PageText(sheet, IDC_DESTINATION_DISPLAY);
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), 0);
+  return proposed;
+}
+
 class ProgramFlow : public testing::Test {
  protected:
   void SetUp() override { Clean(); }
@@ -134,13 +147,7 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
 
   // A second run knows the installation and goes on without a warning.
-  SetupRun again;
-  HWND sheet = wizard::WaitForSheet(again.id());
-  ASSERT_NE(sheet, nullptr);
-  wizard::GoToDestination(sheet);
-  EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), kDest);
-  wizard::CancelAndExit(sheet, again.id());
-  EXPECT_EQ(again.WaitForExit(), 0);
+  EXPECT_EQ(ProposedDestination(), kDest);
 }
 
 TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallation) {
@@ -158,13 +165,7 @@ TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallation) {
 
 TEST_F(ProgramFlow, ProposesTheDirectoryOfAnEarlierInstallation) {
   InstallEarlierGame(StandinPath("Tavlo.exe"));
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
-  wizard::GoToDestination(sheet);
-  EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), kEarlier);
-  wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(ProposedDestination(), kEarlier);
 }
 
 TEST_F(ProgramFlow, CancelThenResumeKeepsThePageAndTheChoices) {
