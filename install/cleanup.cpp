@@ -37,8 +37,11 @@ void RemoveSharedUninstaller(const char* name) {
 }
 
 void CarryOut(const LegacyEntry& row) {
+  if (row.flags == LegacySharedUninstaller) {
+    RemoveSharedUninstaller(row.name);
+    return;
+  }
   char* path = setupState.scratchPath;
-  if (row.flags == LegacySharedUninstaller) return RemoveSharedUninstaller(row.name);
   if (!FormatText(path, sizeof setupState.scratchPath, "%s\\%s", setupState.installedDir,
                   row.name))
     return;

@@ -104,8 +104,9 @@ bool LeaveDestination(HWND page) {
 }
 
 bool LeaveGroup(HWND page) {
-  // At most 258 characters: the buffer of 259 with its terminator.
-  GetDlgItemTextA(page, IDC_GROUP_EDIT, setupState.programGroup, 259);
+  // At most 258 characters, one fewer than the buffer would hold.
+  GetDlgItemTextA(page, IDC_GROUP_EDIT, setupState.programGroup,
+                  sizeof setupState.programGroup - 1);
   return true;
 }
 
