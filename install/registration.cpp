@@ -14,30 +14,43 @@ namespace {
 
 constexpr const char* kRegistryError = "Error while updating the Registry";
 
+// A sub-key of HKEY_LOCAL_MACHINE\parent, created or opened, and recorded in the log as soon
+// as it exists, before any value is written. The sub-key is closed before its parent.
+class RecordedKey {
+ public:
+  bool Create(const char* parent, const char* name, const char* tag) {
+    if (!parent_.Open(HKEY_LOCAL_MACHINE, parent) || !key_.Create(parent_.get(), name))
+      return false;
+    setupState.log->Record(tag, name);
+    return true;
+  }
+  RegKey& key() { return key_; }
+
+ private:
+  RegKey parent_;
+  RegKey key_;
+};
+
 bool WriteAppPath() {
-  RegKey appPaths, game;
-  if (!appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey) ||
-      !game.Create(appPaths.get(), ProductExeName))
-    return false;
-  setupState.log->Record(TagAppKey, ProductExeName);
+  RecordedKey game;
   char gamePath[MAX_PATH];
-  return FormatText(gamePath, sizeof gamePath, "%s\\%s", setupState.destinationDir,
+  return game.Create(AppPathsKey, ProductExeName, TagAppKey) &&
+         FormatText(gamePath, sizeof gamePath, "%s\\%s", setupState.destinationDir,
                     ProductExeName) &&
-         game.SetText(nullptr, gamePath) && game.SetText("Path", setupState.destinationDir);
+         game.key().SetText(nullptr, gamePath) &&
+         game.key().SetText("Path", setupState.destinationDir);
 }
 
 bool WriteUninstallEntry(const FileEntry& uninstaller) {
-  RegKey uninstall, product;
-  if (!uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey) ||
-      !product.Create(uninstall.get(), ProductName))
-    return false;
-  setupState.log->Record(TagUninstKey, ProductName);
+  RecordedKey product;
   // Windows runs this value as a command line: unquoted, a path with spaces such as
   // C:\Program Files\Tavlo\Uninstall.exe would let C:\Program.exe run instead.
   char command[MAX_PATH + 2];
-  return FormatText(command, sizeof command, "\"%s\\%s\"", setupState.destinationDir,
+  return product.Create(UninstallKey, ProductName, TagUninstKey) &&
+         FormatText(command, sizeof command, "\"%s\\%s\"", setupState.destinationDir,
                     uninstaller.name) &&
-         product.SetText("DisplayName", ProductName) && product.SetText("UninstallString", command);
+         product.key().SetText("DisplayName", ProductName) &&
+         product.key().SetText("UninstallString", command);
 }
 
 }  // namespace

@@ -31,14 +31,6 @@ namespace {
 const std::string kDest = "C:\\Program Files\\Tavlo";
 const std::string kClosing = "\n\nInstallation will be terminated.";
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string Dat(const Entries& entries) {
-  std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
-  for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
-  return text + "</UNINSTALL>\r\n";
-}
-
 struct Link {
   std::string target, workdir, description;
 };
@@ -105,8 +97,8 @@ class InstallSequence : public InstallFixture {
   }
   void CleanSystem() { RemoveInstalledProduct(); }
   // What a complete first install into kDest records, in the order Uninstall.dat lists it.
-  Entries CompleteRecord(bool desktop) const {
-    Entries entries = {{"APPNAME", "Tavlo"}};
+  UninstallEntries CompleteRecord(bool desktop) const {
+    UninstallEntries entries = {{"APPNAME", "Tavlo"}};
     std::vector<std::string> folders = {kDest};
     for (int row = 0; row < FileTableCount; ++row)
       if (FileTable[row].flags & FlagInstall) {
@@ -159,7 +151,7 @@ TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
     EXPECT_EQ(ReadFileText(kDest + "\\" + FileTable[row].name), ReadFileText(StandinPath(FileTable[row].name)))
         << FileTable[row].name;
   }
-  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), Dat(CompleteRecord(true)));
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(CompleteRecord(true)));
 
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", "Path"), kDest);
@@ -191,9 +183,9 @@ TEST_F(InstallSequence, ReinstallingKeepsTheEarlierRecordAndAppendsTheNewEntries
   ASSERT_TRUE(RunInstall(nullptr));
   setupState.desktopShortcut = true;
   ASSERT_TRUE(RunInstall(nullptr));
-  Entries expected = CompleteRecord(false);
+  UninstallEntries expected = CompleteRecord(false);
   expected.push_back({"FILE", desktop_ + "\\Tavlo.lnk"});
-  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), Dat(expected));
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(expected));
 }
 
 TEST_F(InstallSequence, ACancelLeavesNothingOfTheRunButItsUninstallEntry) {
@@ -234,7 +226,7 @@ TEST_F(InstallSequence, AFailedStepStopsTheInstallAndCommitsWhatItRecorded) {
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
   EXPECT_FALSE(DirectoryExists(programs_ + "\\Tavlo"));
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"),
-            Dat({{"APPNAME", "Tavlo"},
+            UninstallDat({{"APPNAME", "Tavlo"},
                  {"FILE", kDest + "\\Tavlo.exe"},
                  {"FOLDER", kDest},
                  {"FOLDER", "C:"},

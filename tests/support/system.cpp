@@ -48,3 +48,9 @@ void RemoveInstalledProduct() {
   DeleteKey(AppPathsKey, "Tavlo.exe");
   DeleteKey(UninstallKey, "Tavlo");
 }
+
+std::string UninstallDat(const UninstallEntries& entries) {
+  std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
+  for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
+  return text + "</UNINSTALL>\r\n";
+}

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 bool KeyExists(const char* parent, const char* sub);
 void DeleteKey(const char* parent, const char* sub);
@@ -18,6 +20,10 @@ std::string SpecialFolder(int csidl);
 // and payload come from this test program's own resources, item lists are freed by the
 // shell's allocator.
 void StartFreshState();
+
+// Uninstall.dat as the program writes it, with these entries (tag, text) in this order.
+using UninstallEntries = std::vector<std::pair<std::string, std::string>>;
+std::string UninstallDat(const UninstallEntries& entries);
 
 // Removes everything an install at the default places leaves: the default destination,
 // the program group Tavlo, the desktop link, the App Paths and Uninstall keys.

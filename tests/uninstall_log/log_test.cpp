@@ -21,15 +21,6 @@ namespace {
 const std::string kRoot = "C:\\LogTest";
 const std::string kDest = kRoot + "\\Tavlo";
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// Uninstall.dat as the program writes it.
-std::string Dat(const Entries& entries) {
-  std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
-  for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
-  return text + "</UNINSTALL>\r\n";
-}
-
 class LogTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +58,7 @@ TEST_F(LogTest, FirstInstallationWritesEveryEntryOnceGroupedByTag) {
   EXPECT_FALSE(log.Record(TagAppKey, "TAVLO.EXE"));
   log.Commit();
 
-  EXPECT_EQ(ReadFileText(DatPath()), Dat({{"APPNAME", "Tavlo"},
+  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"APPNAME", "Tavlo"},
                                           {"FILE", kDest + "\\Tavlo.exe"},
                                           {"FILE", kDest + "\\Cardsets\\Dutch.png"},
                                           {"FILE", kDest + "\\Tavlo.dat"},
@@ -78,12 +69,12 @@ TEST_F(LogTest, FirstInstallationWritesEveryEntryOnceGroupedByTag) {
 }
 
 TEST_F(LogTest, ReinstallationKeepsTheEarlierRecordAndAppendsOnlyNewEntriesByTag) {
-  const Entries earlier = {{"APPNAME", "Tavlo"},
+  const UninstallEntries earlier = {{"APPNAME", "Tavlo"},
                            {"FILE", kDest + "\\Tavlo.exe"},
                            {"FOLDER", kDest},
                            {"APPKEY", "Tavlo.exe"},
                            {"FILE", kDest + "\\Old.txt"}};
-  ASSERT_TRUE(WriteFileText(DatPath(), Dat(earlier)));
+  ASSERT_TRUE(WriteFileText(DatPath(), UninstallDat(earlier)));
   Log log;
   EXPECT_FALSE(log.Record(TagAppName, "Tavlo"));
   EXPECT_FALSE(log.Record(TagFile, (kDest + "\\TAVLO.EXE").c_str()));
@@ -92,16 +83,16 @@ TEST_F(LogTest, ReinstallationKeepsTheEarlierRecordAndAppendsOnlyNewEntriesByTag
   EXPECT_TRUE(log.Record(TagUninstKey, "Tavlo"));
   log.Commit();
 
-  Entries expected = earlier;
+  UninstallEntries expected = earlier;
   expected.insert(expected.end(), {{"FILE", kDest + "\\Sounds\\Deal.wav"},
                                    {"FOLDER", kDest + "\\Sounds"},
                                    {"UNINSTKEY", "Tavlo"}});
-  EXPECT_EQ(ReadFileText(DatPath()), Dat(expected));
+  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat(expected));
 }
 
 TEST_F(LogTest, RollbackUndoesThisRunOnlyAndLeavesUninstallDatAlone) {
   // An earlier installation recorded Old.txt and the destination.
-  const std::string earlierDat = Dat({{"FILE", kDest + "\\Old.txt"}, {"FOLDER", kDest}});
+  const std::string earlierDat = UninstallDat({{"FILE", kDest + "\\Old.txt"}, {"FOLDER", kDest}});
   ASSERT_TRUE(WriteFileText(DatPath(), earlierDat));
   ASSERT_TRUE(WriteFileText(kDest + "\\Old.txt", "earlier"));
   const std::string deep = kDest + "\\Cardsets\\Large";
@@ -141,14 +132,14 @@ TEST_F(LogTest, RollbackUndoesThisRunOnlyAndLeavesUninstallDatAlone) {
 }
 
 TEST_F(LogTest, CommitAfterTheFileWasDeletedMidRunWritesTheKnownEntriesGroupedByTag) {
-  ASSERT_TRUE(WriteFileText(DatPath(), Dat({{"FILE", kDest + "\\A.txt"},
+  ASSERT_TRUE(WriteFileText(DatPath(), UninstallDat({{"FILE", kDest + "\\A.txt"},
                                             {"OTHER", "lost with the file"},
                                             {"APPNAME", "Tavlo"}})));
   Log log;
   log.Record(TagFile, (kDest + "\\B.txt").c_str());
   ASSERT_TRUE(DeleteFileA(DatPath().c_str()));
   log.Commit();
-  EXPECT_EQ(ReadFileText(DatPath()), Dat({{"APPNAME", "Tavlo"},
+  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"APPNAME", "Tavlo"},
                                           {"FILE", kDest + "\\A.txt"},
                                           {"FILE", kDest + "\\B.txt"}}));
 }
@@ -164,7 +155,7 @@ TEST_F(LogTest, CommitKeepsForeignElementsOfAnExistingFile) {
   log.Record(TagFile, "C:\\B.txt");
   log.Record(TagClassKey, "tavlo.game");
   log.Commit();
-  EXPECT_EQ(ReadFileText(DatPath()), Dat({{"FILE", "C:\\A.txt"},
+  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"FILE", "C:\\A.txt"},
                                           {"OTHER", "kept"},
                                           {"CLASSKEY", "Tavlo.Game"},
                                           {"FILE", "C:\\B.txt"}}));
