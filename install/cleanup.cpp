@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/catalogue.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "uninstall_log/log.h"
 #include "xml/rxml.h"
 

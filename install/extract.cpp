@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "common/stdio_file.h"
+#include "common/text.h"
 #include "progress/progress.h"
 #include "resources/ids.h"
 #include "setup/inflate_stream.h"
 #include "setup/report_error.h"
 #include "setup/state.h"
-#include "setup/stdio_file.h"
-#include "setup/text.h"
 #include "uninstall_log/log.h"
 
 namespace {

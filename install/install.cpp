@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "install/cleanup.h"
 #include "install/extract.h"
 #include "install/registration.h"
@@ -11,11 +14,8 @@
 #include "progress/progress.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/report_error.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "uninstall_log/log.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "install/registration.h"
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "install/extract.h"
 #include "progress/progress.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/report_error.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "uninstall_log/log.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <new>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/earlier_installation.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 
 namespace {
 

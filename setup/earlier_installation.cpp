@@ -1,7 +1,7 @@
 #include "setup/earlier_installation.h"
 
-#include "setup/product.h"
-#include "setup/text.h"
+#include "common/product.h"
+#include "common/text.h"
 
 EarlierInstallation DecideEarlierInstallation(const char* appPath, const FileVersion* version,
                                               const char* versionText) {

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/product.h"
 #include "install/install.h"
 #include "setup/catalogue.h"
 #include "setup/detect.h"
-#include "setup/product.h"
 #include "setup/state.h"
 #include "wizard/wizard.h"
 

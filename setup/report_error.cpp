@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "setup/text.h"
+#include "common/text.h"
 
 bool ReportError(HWND owner, const char* format, ...) {
   static const char kClosing[] = "\n\nInstallation will be terminated.";

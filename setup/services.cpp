@@ -1,7 +1,7 @@
 #include "setup/services.h"
 
-#include "setup/owners.h"
-#include "setup/text.h"
+#include "common/owners.h"
+#include "common/text.h"
 
 bool GetSpecialFolderPath(HWND owner, int folder, char* out) {
   ItemIdList list;

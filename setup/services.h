@@ -1,11 +1,33 @@
-// Where the system keeps what this program registers, and the shell's special folders.
+// The shell's special folders, and the owner of the item-id lists it hands out.
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
-constexpr const char* AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-constexpr const char* UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+#include "setup/state.h"
 
 // The file-system path of a special folder (CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, ...)
 // into out, which holds at least MAX_PATH bytes. On false out is unchanged.
 bool GetSpecialFolderPath(HWND owner, int folder, char* out);
+
+// An item-id list from the shell, freed through the shell's task allocator.
+class ItemIdList {
+ public:
+  ItemIdList() = default;
+  ItemIdList(const ItemIdList&) = delete;
+  ItemIdList& operator=(const ItemIdList&) = delete;
+  ~ItemIdList() { Reset(nullptr); }
+  void Reset(LPITEMIDLIST list) {
+    if (list_ != nullptr && setupState.shellAllocator != nullptr)
+      setupState.shellAllocator->Free(list_);
+    list_ = list;
+  }
+  LPITEMIDLIST get() const { return list_; }
+  LPITEMIDLIST* out() {
+    Reset(nullptr);
+    return &list_;
+  }
+
+ private:
+  LPITEMIDLIST list_ = nullptr;
+};

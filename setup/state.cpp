@@ -1,8 +1,8 @@
 #include "setup/state.h"
 
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/catalogue.h"
-#include "setup/product.h"
-#include "setup/text.h"
 
 SetupState setupState;
 

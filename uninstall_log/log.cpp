@@ -5,21 +5,13 @@
 #include <cstring>
 #include <new>
 
-#include "setup/owners.h"
-#include "setup/services.h"
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/state.h"
-#include "setup/text.h"
 
-namespace {
-
-constexpr const char* kRootName = "UNINSTALL";
-constexpr const char* kTagsInCommitOrder[] = {TagAppName, TagFile,     TagFolder,
-                                             TagAppKey,  TagUninstKey, TagClassKey};
-
-}  // namespace
-
-Log::Log() : full(NewRxml(kRootName)), added(NewRxml(kRootName)) {
-  FormatText(path_, sizeof path_, "%s\\%s", setupState.destinationDir, "Uninstall.dat");
+Log::Log() : full(NewRxml(RecordRootName)), added(NewRxml(RecordRootName)) {
+  FormatText(path_, sizeof path_, "%s\\%s", setupState.destinationDir, RecordFileName);
   if (full) full->Load(path_);
 }
 
@@ -53,11 +45,11 @@ void Log::Rollback() {
 }
 
 void Log::Commit() {
-  std::unique_ptr<Rxml> merged = NewRxml(kRootName);
+  std::unique_ptr<Rxml> merged = NewRxml(RecordRootName);
   if (!merged || !full) return;
   // Read again: the upgrade clean-up may have deleted the old file during the run.
   merged->Load(path_);
-  for (const char* tag : kTagsInCommitOrder)
+  for (const char* tag : RecordTags)
     for (Rxml* entry = full->FindFirst(tag); entry; entry = full->FindNext())
       merged->AddUnique(tag, entry->GetText());
   merged->Save(path_);

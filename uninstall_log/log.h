@@ -5,15 +5,8 @@
 
 #include <memory>
 
+#include "uninstall_log/record.h"
 #include "xml/rxml.h"
-
-// Entry tags, in the order Commit groups them.
-constexpr const char* TagAppName = "APPNAME";      // the product name
-constexpr const char* TagFile = "FILE";            // a file the run wrote
-constexpr const char* TagFolder = "FOLDER";        // a directory created or used
-constexpr const char* TagAppKey = "APPKEY";        // a sub-key under App Paths
-constexpr const char* TagUninstKey = "UNINSTKEY";  // a sub-key under Uninstall
-constexpr const char* TagClassKey = "CLASSKEY";    // never recorded here; kept when found
 
 class Log {
  public:

@@ -1,7 +1,7 @@
 #include "wizard/folder_paths.h"
 
-#include "setup/product.h"
-#include "setup/text.h"
+#include "common/product.h"
+#include "common/text.h"
 
 bool JoinProductDirectory(char* out, size_t size, const char* folder) {
   return FormatText(out, size, "%s\\%s", folder, ProductName);

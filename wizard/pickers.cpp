@@ -2,10 +2,10 @@
 
 #include <shlobj.h>
 
-#include "setup/owners.h"
+#include "common/owners.h"
+#include "common/text.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "wizard/folder_paths.h"
 
 namespace {

@@ -52,7 +52,7 @@ size_t ExpandText(const char* text, const PlaceholderValues& values, char* out, 
 #ifdef _WIN32
 #include <memory>
 
-#include "setup/product.h"
+#include "common/product.h"
 #include "setup/state.h"
 
 void ExpandPlaceholders(HWND window) {

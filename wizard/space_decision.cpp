@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "setup/text.h"
+#include "common/text.h"
 
 void VolumeRoot(char* out, size_t size, const char* path) {
   CopyText(out, size, path);

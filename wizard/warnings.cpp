@@ -1,8 +1,8 @@
 #include "wizard/warnings.h"
 
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "wizard/placeholders.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "wizard/free_space.h"
 #include "wizard/licence.h"
 #include "wizard/pickers.h"

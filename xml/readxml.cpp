@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "setup/text.h"
+#include "common/stdio_file.h"
+#include "common/text.h"
 #include "xml/rxml.h"
-#include "setup/stdio_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "setup/text.h"
+#include "common/text.h"
 
 namespace {
 

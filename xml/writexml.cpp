@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "common/stdio_file.h"
 #include "xml/rxml.h"
-#include "setup/stdio_file.h"
 
 namespace {
 

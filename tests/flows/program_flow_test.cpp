@@ -9,8 +9,8 @@
 
 #include <string>
 
+#include "common/product.h"
 #include "resources/ids.h"
-#include "setup/services.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"

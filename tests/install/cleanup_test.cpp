@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/catalogue.h"
-#include "setup/owners.h"
-#include "setup/product.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/files.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/system.h"

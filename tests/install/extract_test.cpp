@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "install/cleanup.h"
 #include "progress/progress.h"
 #include "resources/ids.h"
 #include "setup/catalogue.h"
-#include "setup/owners.h"
-#include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "setup/text.h"
+#include "common/text.h"
 
 TEST(InstallEstimate, AddsTwelveTenthsOfEveryPayloadRowTruncatedPerRow) {
   const struct {

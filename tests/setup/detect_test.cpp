@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "setup/owners.h"
-#include "setup/services.h"
+#include "common/owners.h"
+#include "common/product.h"
 #include "setup/state.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"

@@ -2,7 +2,8 @@
 
 #include <shlobj.h>
 
-#include "setup/owners.h"
+#include "common/owners.h"
+#include "common/product.h"
 #include "setup/services.h"
 #include "setup/state.h"
 #include "tests/support/files.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "setup/owners.h"
-#include "setup/services.h"
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/files.h"
 #include "tests/support/system.h"
 

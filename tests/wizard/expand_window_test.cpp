@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 #include "wizard/placeholders.h"
 

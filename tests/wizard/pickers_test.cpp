@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/services.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/system.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "common/text.h"
 #include "resources/ids.h"
 #include "setup/state.h"
-#include "setup/text.h"
 #include "tests/support/driver.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "setup/stdio_file.h"
+#include "common/stdio_file.h"
 
 namespace {
 

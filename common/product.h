@@ -22,3 +22,7 @@ constexpr const char* MakerCommonFolder = "C:\\Program Files\\Common Files\\Quin
 // The maker's other products; while any is registered the old shared uninstaller stays.
 // Ended by an empty entry.
 constexpr const char* SiblingProducts[] = {"Pellow", "Brackle", ""};
+
+// Where the system keeps the product's registration, under HKEY_LOCAL_MACHINE.
+constexpr const char* AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+constexpr const char* UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

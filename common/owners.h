@@ -3,11 +3,9 @@
 #pragma once
 
 #include <windows.h>
-#include <shlobj.h>
+#include <objbase.h>
 
 #include <utility>
-
-#include "setup/state.h"
 
 // A registry key, always opened or created with full access; a key that cannot be opened
 // counts as absent.
@@ -32,28 +30,6 @@ class RegKey {
 
  private:
   HKEY key_ = nullptr;
-};
-
-// An item-id list from the shell, freed through the shell's task allocator.
-class ItemIdList {
- public:
-  ItemIdList() = default;
-  ItemIdList(const ItemIdList&) = delete;
-  ItemIdList& operator=(const ItemIdList&) = delete;
-  ~ItemIdList() { Reset(nullptr); }
-  void Reset(LPITEMIDLIST list) {
-    if (list_ != nullptr && setupState.shellAllocator != nullptr)
-      setupState.shellAllocator->Free(list_);
-    list_ = list;
-  }
-  LPITEMIDLIST get() const { return list_; }
-  LPITEMIDLIST* out() {
-    Reset(nullptr);
-    return &list_;
-  }
-
- private:
-  LPITEMIDLIST list_ = nullptr;
 };
 
 // COM on this thread, for as long as the owner lives.

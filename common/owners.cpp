@@ -1,4 +1,4 @@
-#include "setup/owners.h"
+#include "common/owners.h"
 
 #include <cstring>
 
