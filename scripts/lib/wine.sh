@@ -6,6 +6,7 @@
 WINE=/usr/lib/wine/wine64          # the wine script would prefer the 32-bit loader
 WINESERVER=/usr/lib/wine/wineserver
 XVFB_PID=""
+KEEPER_FD=""
 
 start_xvfb() {
   local n
@@ -51,9 +52,20 @@ start_wine_session() {
   # Likewise the desktop process that the first window of a prefix starts: left to a test,
   # it would hold ctest's pipe open for seconds after every test that shows a window.
   $WINE explorer.exe /desktop >/dev/null 2>&1 &
+  # Wine ends its system processes, the desktop among them, some seconds after the last
+  # ordinary program of the prefix has ended; then every test would start the desktop anew
+  # and pay that wait. An idle command prompt, reading a pipe that stays open until the
+  # session stops, is such a program for the whole session.
+  local keeper=$prefix/session-keeper
+  rm -f "$keeper"
+  mkfifo "$keeper"
+  $WINE cmd.exe <"$keeper" >/dev/null 2>&1 &
+  exec {KEEPER_FD}>"$keeper"
 }
 
 stop_wine_session() {
+  if [ -n "$KEEPER_FD" ]; then exec {KEEPER_FD}>&-; fi
+  KEEPER_FD=""
   [ -n "${WINEPREFIX:-}" ] && $WINESERVER -k 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
