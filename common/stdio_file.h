@@ -22,11 +22,16 @@ class StdioFile {
   // Null when the file could not be opened.
   FILE* get() const { return file_; }
 
- private:
-  void Close() {
-    if (file_ != nullptr) fclose(file_);
+  // Closes the file now. False when it was not open or when writing out what was still
+  // buffered failed (a full disk shows here, not at the write).
+  bool Close() {
+    if (file_ == nullptr) return false;
+    bool closed = fclose(file_) == 0;
     file_ = nullptr;
+    return closed;
   }
+
+ private:
 
   FILE* file_;
 };

@@ -1,5 +1,6 @@
 #include "xml/readxml.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -34,10 +35,12 @@ std::unique_ptr<char[]> NewBuffer(size_t length) {
 }
 
 // The file's bytes in a buffer with room for a terminator; null when the file cannot be
-// opened, sized, held in memory or read. A directory on Linux opens and reports LONG_MAX
-// bytes: the allocation fails first.
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t& length) {
+// opened, sized, held in memory or read, and then absent tells whether there is no such
+// file at all. A directory on Linux opens and reports LONG_MAX bytes: the allocation fails
+// first.
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t& length, bool& absent) {
   StdioFile file(path, "rb");
+  absent = file.get() == nullptr && errno == ENOENT;
   if (file.get() == nullptr || fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
   long size = ftell(file.get());
   if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
@@ -76,7 +79,9 @@ Rxml* LevelTarget(Rxml* target, bool& matched, const char* tagName, int depth) {
 
 Readxml::Readxml(const char* path) {
   size_t length = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(path, length);
+  bool absent = false;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path, length, absent);
+  unread = bytes == nullptr && !absent;
   Start(std::move(bytes), length);
 }
 
@@ -92,13 +97,22 @@ void Readxml::Start(std::unique_ptr<char[]> bytes, size_t length) {
     pos = "";  // an empty document
     return;
   }
-  data[FoldLineEnds(data.get(), length)] = '\0';
+  length = FoldLineEnds(data.get(), length);
+  data[length] = '\0';
   pos = data.get();
+  end = data.get() + length;
 }
 
-void Rxml::Load(const char* path) {
+bool Readxml::TakenWhole(const Rxml& root) const {
+  if (unread) return false;
+  if (data == nullptr || end == data.get()) return true;  // no document, nothing to lose
+  return root.WritesAs(data.get(), size_t(end - data.get()));
+}
+
+bool Rxml::Load(const char* path) {
   Readxml reader(path);
   reader.Parse(this, false);
+  return reader.TakenWhole(*this);
 }
 
 void Readxml::Parse(Rxml* target, bool matched) { ParseLevel(target, matched, 0); }

@@ -45,6 +45,11 @@ class Readxml {
   // target. A null target reads and discards. Read once per reader.
   void Parse(Rxml* target, bool matched);
 
+  // After Parse into root, which was empty before: whether root holds the whole document,
+  // that is writing root gives the document back (line ends aside). A file that exists but
+  // could not be read is not taken whole; no file, or an empty one, is.
+  bool TakenWhole(const Rxml& root) const;
+
  private:
   enum class Markup { End, Text, Declaration, Comment, Closing, Opening };
 
@@ -61,7 +66,9 @@ class Readxml {
   void EmptyAcc();
 
   std::unique_ptr<char[]> data;  // the contents and a terminating zero
+  const char* end = nullptr;      // the terminating zero
   const char* pos = nullptr;
+  bool unread = false;            // a file that is there but could not be read
   std::unique_ptr<char[]> acc;  // text accumulator, shared by all levels
   size_t accSize = 0;
   size_t accLen = 0;

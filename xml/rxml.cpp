@@ -42,7 +42,8 @@ void Rxml::SetText(const char* s) { text = DupString(s); }
 
 bool Rxml::AddUnique(const char* childName, const char* s) {
   for (Rxml* child = children.First(); child != nullptr; child = List<Rxml>::Next(child)) {
-    bool equalText = s != nullptr && child->text != nullptr && EqualsNoCase(child->text.get(), s);
+    const char* text = child->text.get();
+    bool equalText = (s == nullptr || text == nullptr) ? s == text : EqualsNoCase(text, s);
     if (equalText && EqualsNoCase(child->name, childName)) return false;
   }
   Rxml* added = AddChild(NewRxml(childName));

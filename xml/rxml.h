@@ -34,8 +34,9 @@ class Rxml : public Node<Rxml> {
   const char* GetText() const { return text.get(); }
 
   // Appends a child childName with the text s unless a child of that name already has an
-  // equal text. A child without text, or a null s, never counts as equal. Returns true
-  // when a child was appended.
+  // equal text. No text equals only no text: a null s is added once, like any other text,
+  // so that merging a tree into another never multiplies its children without text.
+  // Returns true when a child was appended.
   bool AddUnique(const char* childName, const char* s);
 
   // Replaces every child childName by one new last child whose text is value in decimal.
@@ -55,11 +56,20 @@ class Rxml : public Node<Rxml> {
   Rxml* FindPrev();
 
   // Reads the document at path and appends the content of its element named like this one
-  // to this element (see xml/readxml.h). A file that cannot be read adds nothing.
-  void Load(const char* path);
+  // to this element (see xml/readxml.h). A file that cannot be read adds nothing. Returns
+  // whether the document was taken in whole (for an element empty before): false when the
+  // file holds what the reader leaves out, such as another root, a document type, a comment
+  // or binary bytes, or what the writer would lay out otherwise, or when it is there but
+  // cannot be read. No file, or an empty one, is taken in whole.
+  bool Load(const char* path);
+
+  // Whether Save would write this document: exactly, but for CR LF read as LF and the case
+  // of ASCII letters.
+  bool WritesAs(const char* document, size_t length) const;
   // Writes this element as a whole document to path, CR LF line ends, replacing the file.
-  // A file that cannot be created is silently not written; write errors go unnoticed.
-  void Save(const char* path) const;
+  // False when the file could not be created or not written whole (it may then be left
+  // incomplete).
+  bool Save(const char* path) const;
 
   char name[NameSize];
   List<Rxml> children;

@@ -79,16 +79,20 @@ TEST(Save, WritesTheDocumentByteForByteWithCrLf) {
     TempFile file(("row" + std::to_string(index++)).c_str());
     // Saving replaces a longer file completely.
     WriteBytes(file.Path(), std::string(2000, 'x'));
-    row.tree()->Save(file.Path());
+    EXPECT_TRUE(row.tree()->Save(file.Path()));
     EXPECT_EQ(ReadBytes(file.Path()), row.bytes);
   }
 }
 
-TEST(Save, AFileThatCannotBeCreatedIsSilentlyNotWritten) {
+TEST(Save, ReportsAFileThatCannotBeCreatedOrWrittenWhole) {
   TempFile folder("missing_folder");
   std::string path = std::string(folder.Path()) + "/Uninstall.dat";
-  UninstallLog()->Save(path.c_str());
+  EXPECT_FALSE(UninstallLog()->Save(path.c_str()));
   EXPECT_EQ(ReadBytes(path.c_str()), "");
+#ifndef _WIN32
+  // A full disk: the file opens, and the bytes fail when they are written out.
+  EXPECT_FALSE(UninstallLog()->Save("/dev/full"));
+#endif
 }
 
 TEST(SaveAndLoad, ReadsBackWhatWasWritten) {
