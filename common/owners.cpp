@@ -9,6 +9,15 @@ bool RegKey::Open(HKEY parent, const char* subKey) {
   return false;
 }
 
+bool RegKey::OpenForReading(HKEY parent, const char* subKey, bool* absent) {
+  Close();
+  LONG result = RegOpenKeyExA(parent, subKey, 0, KEY_READ, &key_);
+  if (absent != nullptr) *absent = result == ERROR_FILE_NOT_FOUND;
+  if (result == ERROR_SUCCESS) return true;
+  key_ = nullptr;
+  return false;
+}
+
 bool RegKey::Create(HKEY parent, const char* subKey) {
   Close();
   char emptyClass[] = "";
@@ -22,6 +31,11 @@ bool RegKey::Create(HKEY parent, const char* subKey) {
 bool RegKey::SetText(const char* name, const char* value) {
   return RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                         DWORD(strlen(value) + 1)) == ERROR_SUCCESS;
+}
+
+bool RegKey::SetNumber(const char* name, DWORD value) {
+  return RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                        sizeof value) == ERROR_SUCCESS;
 }
 
 bool RegKey::GetDefaultText(char* out, DWORD size) {

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-// A registry key, always opened or created with full access; a key that cannot be opened
-// counts as absent.
+// A registry key. Keys the program writes are opened or created with full access; keys it
+// only looks at are opened for reading, which works without administrator rights.
 class RegKey {
  public:
   RegKey() = default;
@@ -16,12 +16,17 @@ class RegKey {
   RegKey& operator=(const RegKey&) = delete;
   ~RegKey() { Close(); }
 
-  // Opens an existing key. On false the owner holds no key.
+  // Opens an existing key with full access. On false the owner holds no key.
   bool Open(HKEY parent, const char* subKey);
+  // Opens an existing key for reading. On false the owner holds no key, and *absent (when
+  // given) tells whether the key does not exist rather than could not be opened.
+  bool OpenForReading(HKEY parent, const char* subKey, bool* absent = nullptr);
   // Creates the key, or opens it when it exists. On false the owner holds no key.
   bool Create(HKEY parent, const char* subKey);
   // Stores a REG_SZ value with its terminating zero; a null name is the default value.
   bool SetText(const char* name, const char* value);
+  // Stores a REG_DWORD value.
+  bool SetNumber(const char* name, DWORD value);
   // Reads the default value into out[size]. True when it fits with a terminator (one is
   // added when the stored value lacks it); on false out is empty.
   bool GetDefaultText(char* out, DWORD size);

@@ -6,6 +6,7 @@
 constexpr const char* ProductName = "Tavlo";
 constexpr const char* ProductExeName = "Tavlo.exe";
 constexpr const char* ProductVersionText = "3.0.57";
+constexpr const char* ProductPublisher = "Quindle Software";
 // The numeric form of a file-version resource: 3.0 and 57.0.
 constexpr uint32_t ProductFileVersionMS = 0x00030000;
 constexpr uint32_t ProductFileVersionLS = 0x00390000;

@@ -15,25 +15,34 @@
 
 namespace {
 
-bool SiblingProductRegistered() {
+// Whether none of the maker's other products is registered, so that the old shared
+// uninstaller serves nobody any more. Keys are only looked at, so reading them is enough.
+// When that cannot be told (the Uninstall key or a product's key cannot be opened although
+// it may be there), a sibling may still need the uninstaller: false.
+bool NoSiblingProductRegistered() {
   RegKey uninstall;
-  if (!uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) return false;
-  bool found = false;
+  if (!uninstall.OpenForReading(HKEY_LOCAL_MACHINE, UninstallKey)) return false;
+  bool none = true;
   for (const char* const* name = SiblingProducts; **name != '\0'; ++name) {
     RegKey sibling;
-    if (sibling.Open(uninstall.get(), *name)) found = true;  // every name is tried
+    bool absent = false;
+    if (sibling.OpenForReading(uninstall.get(), *name, &absent) || !absent) none = false;
   }
-  return found;
+  return none;
 }
 
-// The old versions shared one uninstaller among the maker's products.
+// The old versions shared one uninstaller among the maker's products. It is kept aside, and
+// its folders go only once the run is finished.
 void RemoveSharedUninstaller(const char* name) {
-  if (SiblingProductRegistered()) return;
+  if (!NoSiblingProductRegistered()) return;
   char* path = setupState.scratchPath;
   const size_t size = sizeof setupState.scratchPath;
-  if (FormatText(path, size, "%s\\Uninstall\\%s", MakerCommonFolder, name)) DeleteFileA(path);
-  if (FormatText(path, size, "%s\\Uninstall", MakerCommonFolder)) RemoveDirectoryA(path);
-  RemoveDirectoryA(MakerCommonFolder);
+  Journal& journal = setupState.log->journal;
+  if (FormatText(path, size, "%s\\Uninstall\\%s", MakerCommonFolder, name))
+    journal.KeepAside(path);
+  if (FormatText(path, size, "%s\\Uninstall", MakerCommonFolder))
+    journal.RemoveFolderOnCommit(path);
+  journal.RemoveFolderOnCommit(MakerCommonFolder);
 }
 
 void CarryOut(const LegacyEntry& row) {
@@ -47,15 +56,16 @@ void CarryOut(const LegacyEntry& row) {
     return;
   switch (row.flags) {
     case LegacyDeleteFile:
-      DeleteFileA(path);
+      setupState.log->journal.KeepAside(path);  // deleted once the run is finished
       break;
     case LegacyFolder:
       setupState.log->Record(TagFolder, path);
       break;
     case LegacyLanguageFile:
       // MoveFileA never replaces: a name already taken keeps the old file where it is.
-      if (LanguageFileNewName(path, setupState.scratchPath2, sizeof setupState.scratchPath2))
-        MoveFileA(path, setupState.scratchPath2);
+      if (LanguageFileNewName(path, setupState.scratchPath2, sizeof setupState.scratchPath2) &&
+          MoveFileA(path, setupState.scratchPath2))
+        setupState.log->journal.Moved(path, setupState.scratchPath2);
       break;
     default:
       break;  // an unknown action is passed over
@@ -66,8 +76,10 @@ void WriteVersionFile() {
   std::unique_ptr<Rxml> root = NewRxml("TAVLO");
   if (!root) return;
   root->SetInt("VERSION", VersionFileNumber(setupState.installedVersionMS));
+  // Silent as ever: the version file only tells which installation was replaced.
   if (FormatText(setupState.scratchPath, sizeof setupState.scratchPath, "%s\\Tavlo.dat",
-                 setupState.destinationDir))
+                 setupState.destinationDir) &&
+      setupState.log->journal.WillWrite(setupState.scratchPath))
     root->Save(setupState.scratchPath);
 }
 

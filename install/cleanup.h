@@ -1,8 +1,9 @@
 // Tidies up after version 2.x when the product is installed over it in the same directory:
 // deletes its old files, keeps its language files under a new name, removes the maker's old
 // shared uninstaller unless a sibling product still needs it, records its folders, and
-// writes the version file Tavlo.dat. Silent: nothing it does can fail the install, and
-// nothing it deletes or moves is recorded for a rollback.
+// writes the version file Tavlo.dat. Silent: nothing it does can fail the install. What it
+// deletes is only kept aside, and what it moves is noted, in the journal: a run that does not
+// finish puts the earlier installation back as it was.
 #pragma once
 
 #include <cstdint>

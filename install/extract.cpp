@@ -59,6 +59,10 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   // A path too long for the platform cannot be created: say so rather than cut it.
   if (!FormatText(target, sizeof target, "%s\\%s", directory, entry.name))
     return ReportError(owner, "Can't create file %s\\%s", directory, entry.name);
+  // A file already there is kept aside, not overwritten: a run that does not finish puts
+  // it back.
+  if (!setupState.log->journal.WillWrite(target))
+    return ReportError(owner, "Can't create file %s", target);
   StdioFile file(target, "wb");
   if (file.get() == nullptr) {
     CreateParentFolders(TagFolder, target);
@@ -82,14 +86,18 @@ bool InstallFile(HWND owner, int row) { return ExtractFile(owner, setupState.des
 
 void CreateParentFolders(const char* tag, char* path) {
   char* separator = strrchr(path, '\\');
-  if (separator == nullptr) return;
+  if (separator == nullptr || separator == path) return;
   *separator = '\0';
-  // An existing folder fails like one whose parent is missing, so the walk records every
-  // folder up to the first component of the path.
-  if (!CreateDirectoryA(path, nullptr)) {
+  // The walk goes up only while a parent is missing: a folder that was there before this run
+  // is the user's, neither recorded nor removed by a rollback or the uninstaller.
+  bool created = CreateDirectoryA(path, nullptr);
+  if (!created && GetLastError() == ERROR_PATH_NOT_FOUND) {
     CreateParentFolders(tag, path);
-    CreateDirectoryA(path, nullptr);
+    created = CreateDirectoryA(path, nullptr);
   }
-  setupState.log->Record(tag, path);
+  if (created) {
+    setupState.log->journal.CreatedFolder(path);
+    setupState.log->Record(tag, path);
+  }
   *separator = '\\';
 }

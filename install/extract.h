@@ -22,6 +22,7 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry);
 bool InstallFile(HWND owner, int row);
 
 // Creates the folder holding path (the text before its last backslash) with any missing
-// ancestors, recording each folder it handles under tag, outermost first, whether it was
-// created or already there. path is cut and mended while it works, unchanged on return.
+// ancestors, recording under tag (outermost first) and in the journal each folder it
+// creates, and no folder that was there already. path is cut and mended while it works,
+// unchanged on return.
 void CreateParentFolders(const char* tag, char* path);

@@ -73,12 +73,13 @@ bool ShouldCleanUpPreviousVersion() {
 
 bool RunInstall(HWND owner) {
   bool ok;
+  bool finished;
   {
     ComInit com;
     if (!com.ok()) return ReportError(owner, "Failed to initialize with OLE");
     auto progress = std::make_unique<Progress>(owner);
     setupState.progress = progress.get();
-    // Reads the existing Uninstall.dat before the clean-up may delete it.
+    // Reads the existing Uninstall.dat before the clean-up may put it aside.
     Log log;
     setupState.log = &log;
     log.Record(TagAppName, ProductName);
@@ -86,18 +87,17 @@ bool RunInstall(HWND owner) {
     ok = InstallEverything(owner);
     progress.reset();
     setupState.progress = nullptr;
-    if (setupState.cancelRequested) {
-      log.Rollback();
-    } else {
-      log.Commit();  // after a failed step too: Uninstall.dat describes what is there
-    }
+    // One rule for a run that does not finish, whether the user cancelled or a step (the
+    // record's writing included) failed: it leaves the machine as it found it.
+    finished = ok && !setupState.cancelRequested && log.Commit(owner);
+    if (!finished) log.Rollback();
     setupState.log = nullptr;
   }  // the log is destroyed, then COM released
-  if (ok && !setupState.cancelRequested) {
+  if (finished) {
     if (setupState.showReadme && setupState.readmeIndex >= 0) OpenReadme();
     if (setupState.startGame) StartGame();
   }
-  return ok;
+  return finished || (ok && setupState.cancelRequested);
 }
 
 void OpenReadme() { ShellOpen(FileTable[setupState.readmeIndex].name); }

@@ -4,8 +4,8 @@
 
 // The install after Finish, on the program's thread: the progress window and the log, the
 // upgrade clean-up, then the files, the uninstaller with its Uninstall entry, the record-only
-// files, App Paths, and the shortcuts. A confirmed Cancel rolls the run back; otherwise the
-// log is committed to Uninstall.dat, also after a failed step. Only a complete run opens the
+// files, App Paths, and the shortcuts; then Uninstall.dat. A run that does not finish (a
+// confirmed Cancel, or a failed step) is rolled back whole. Only a finished run opens the
 // readme and starts the game, as chosen. owner owns the error boxes. False when COM could not
 // be initialised or a step failed (its error box has been shown); true after a cancel.
 bool RunInstall(HWND owner);

@@ -9,7 +9,8 @@
 // step. False after "Error while updating the Registry".
 bool RegisterAppPath(HWND owner);
 
-// Extracts the uninstaller row into the destination, then writes Uninstall\Tavlo
-// ("DisplayName" and "UninstallString"). False after the extraction's or the registry's
-// error box.
+// Extracts the uninstaller row into the destination, then writes Uninstall\Tavlo: the name,
+// the quoted uninstall command (and its silent form with /S), and what the system's list of
+// programs shows of the product (version, publisher, icon, location, size). False after
+// the extraction's or the registry's error box.
 bool RegisterUninstaller(HWND owner, int row);

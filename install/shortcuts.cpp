@@ -37,7 +37,8 @@ bool PrepareGroupFolder(HWND owner) {
                   setupState.programGroup))
     return false;
   if (!FolderExists(group)) {
-    // With a trailing backslash the folder walk creates the group folder itself.
+    // With a trailing backslash the folder walk creates the group folder itself, and records
+    // it with every folder it creates on the way.
     size_t length = strlen(group);
     if (length + 1 >= sizeof setupState.scratchPath) return false;
     group[length] = '\\';
@@ -45,7 +46,6 @@ bool PrepareGroupFolder(HWND owner) {
     CreateParentFolders(TagFolder, group);
     group[length] = '\0';
   }
-  setupState.log->Record(TagFolder, group);
   return true;
 }
 
@@ -70,6 +70,8 @@ bool CreateShellLink(const char* folder, const char* workdir, const char* target
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
   WCHAR widePath[520];
   if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, 520) == 0) return false;
+  // A link of that name already there is kept aside rather than overwritten.
+  if (!setupState.log->journal.WillWrite(linkPath)) return false;
   if (FAILED(file->Save(widePath, TRUE))) return false;
   setupState.log->Record(TagFile, linkPath);
   return true;

@@ -10,7 +10,8 @@ bool CreateShellLink(const char* folder, const char* workdir, const char* target
                      const char* arguments, const char* title);
 
 // Creates the row's shortcut in the program group, creating the group folder when it is
-// missing. False after "Failed to create shortcut icon".
+// missing (and recording it then, not when it was there already). False after "Failed to
+// create shortcut icon".
 bool CreateGroupShortcut(HWND owner, int row);
 
 // Creates the game's shortcut on the desktop. False after "Failed to create shortcut icon".

@@ -1,24 +1,28 @@
 #include "uninstall_log/log.h"
 
-#include <windows.h>
-
 #include <cstring>
 #include <new>
 
-#include "common/owners.h"
-#include "common/product.h"
 #include "common/text.h"
+#include "setup/report_error.h"
 #include "setup/state.h"
 
-Log::Log() : full(NewRxml(RecordRootName)), added(NewRxml(RecordRootName)) {
+namespace {
+
+// Where an earlier Uninstall.dat that could not be read in whole is kept.
+constexpr const char* KeptRecordFormat = "%s\\Uninstall (earlier %d).dat";
+constexpr int KeptRecordNames = 99;
+
+}  // namespace
+
+Log::Log() : full(NewRxml(RecordRootName)) {
   FormatText(path_, sizeof path_, "%s\\%s", setupState.destinationDir, RecordFileName);
-  if (full) full->Load(path_);
+  if (full && !full->Load(path_)) KeepUnreadRecord();
 }
 
 bool Log::Record(const char* tag, const char* text) {
-  if (!full || !added || !full->AddUnique(tag, text)) return false;
-  added->AddUnique(tag, text);
-  return true;
+  if (text == nullptr || *text == '\0' || !full) return false;
+  return full->AddUnique(tag, text);
 }
 
 void Log::RecordPath(const char* tag, const char* directory, const char* name) {
@@ -30,27 +34,56 @@ void Log::RecordPath(const char* tag, const char* directory, const char* name) {
   Record(tag, path.get());
 }
 
-void Log::Rollback() {
-  if (!added) return;
-  for (Rxml* file = added->FindFirst(TagFile); file; file = added->FindNext())
-    if (file->GetText()) DeleteFileA(file->GetText());
-  // Parents are recorded before what they hold: backwards, the deepest go first.
-  for (Rxml* folder = added->FindLast(TagFolder); folder; folder = added->FindPrev())
-    if (folder->GetText()) RemoveDirectoryA(folder->GetText());
-  for (Rxml* key = added->FindFirst(TagAppKey); key; key = added->FindNext()) {
-    RegKey appPaths;
-    if (key->GetText() && appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey))
-      RegDeleteKeyA(appPaths.get(), key->GetText());
-  }
-}
+void Log::Rollback() { journal.Rollback(); }
 
-void Log::Commit() {
+bool Log::Commit(HWND owner) {
   std::unique_ptr<Rxml> merged = NewRxml(RecordRootName);
-  if (!merged || !full) return;
-  // Read again: the upgrade clean-up may have deleted the old file during the run.
-  merged->Load(path_);
+  // Read again: the upgrade clean-up may have put the old file aside during the run. A file
+  // that cannot be read whole now is not overwritten.
+  if (!merged || !full || !merged->Load(path_))
+    return ReportError(owner, "Can't create file %s", path_);
   for (const char* tag : RecordTags)
     for (Rxml* entry = full->FindFirst(tag); entry; entry = full->FindNext())
       merged->AddUnique(tag, entry->GetText());
-  merged->Save(path_);
+  if (!ReplaceRecord(owner, *merged)) return false;
+  journal.Commit();
+  return true;
+}
+
+// The earlier record holds what the reader does not take in (another root, a document type,
+// binary bytes): rewriting it from what was read would lose the rest. It moves to a free
+// name beside it, which the record lists, so that the uninstaller still finds it; a rollback
+// moves it back. When it cannot move (in use, say), it stays, and Commit refuses to
+// overwrite it.
+void Log::KeepUnreadRecord() {
+  DWORD attributes = GetFileAttributesA(path_);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  char kept[MAX_PATH];
+  for (int number = 1; number <= KeptRecordNames; ++number) {
+    if (!FormatText(kept, sizeof kept, KeptRecordFormat, setupState.destinationDir, number))
+      return;
+    if (MoveFileA(path_, kept)) {
+      journal.Moved(path_, kept);
+      Record(TagFile, kept);
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return;
+  }
+}
+
+// Writes the record beside the old one, then moves it over it in one step, so that no
+// moment leaves Uninstall.dat half written.
+bool Log::ReplaceRecord(HWND owner, const Rxml& merged) {
+  char written[MAX_PATH];
+  if (GetTempFileNameA(setupState.destinationDir, "Tav", 0, written) == 0)
+    return ReportError(owner, "Can't create file %s", path_);
+  if (!merged.Save(written)) {
+    DeleteFileA(written);
+    return ReportError(owner, "I/O error");
+  }
+  if (!MoveFileExA(written, path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(written);
+    return ReportError(owner, "Can't create file %s", path_);
+  }
+  return true;
 }

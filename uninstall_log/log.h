@@ -1,39 +1,53 @@
-// The record of everything an install run creates. After a confirmed Cancel it undoes this
-// run (and nothing an earlier run recorded); otherwise it merges this run's entries into
-// Uninstall.dat in the destination directory, which the separate uninstaller reads.
+// The install run's two records. The uninstall record says what the product consists of:
+// merged into Uninstall.dat in the destination directory when the run is finished, for the
+// uninstaller. The journal says what this run changed: a run that does not finish (a
+// confirmed Cancel, or a step that failed) is undone from it, whatever the uninstall record
+// says, and leaves the machine as it found it.
 #pragma once
+
+#include <windows.h>
 
 #include <memory>
 
+#include "uninstall_log/journal.h"
 #include "uninstall_log/record.h"
 #include "xml/rxml.h"
 
 class Log {
  public:
   // Reads the Uninstall.dat that an earlier installation left in setupState.destinationDir,
-  // if any. The destination must be final by now.
+  // if any. One that cannot be read in whole is kept under another name, which is recorded.
+  // The destination must be final by now.
   Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
-  // Adds an entry unless an equal one (tag and text, ASCII letters in any case) is already
-  // held. True when the entry was new.
+  // Adds an entry to the uninstall record unless an equal one (tag and text, ASCII letters
+  // in any case) is already held. True when the entry was new. An entry without text is
+  // never recorded.
   bool Record(const char* tag, const char* text);
   // Records directory\name.
   void RecordPath(const char* tag, const char* directory, const char* name);
 
-  // Undoes this run: deletes its files, removes its folders when empty (deepest first) and
-  // deletes its App Paths keys. Uninstall.dat is left as it is. Failures are passed over.
+  // Undoes the run from the journal, newest change first. Uninstall.dat is not touched.
+  // Failures are passed over.
   void Rollback();
-  // Merges every entry into Uninstall.dat as it is on disk now, grouped by tag. A file that
-  // cannot be written is silently not written.
-  void Commit();
+
+  // Finishes the run: merges the record into Uninstall.dat as it is on disk now, grouped by
+  // tag, written to a new file that then replaces the old one in one step, and lets go of
+  // what the journal kept aside. False after an error box (owner is its parent), also when
+  // the file on disk cannot be read in whole: then nothing has changed and the caller rolls
+  // the run back.
+  bool Commit(HWND owner);
 
   // Everything recorded: the earlier record plus this run's new entries.
   std::unique_ptr<Rxml> full;
-  // Only this run's new entries.
-  std::unique_ptr<Rxml> added;
+  // What this run changed.
+  Journal journal;
 
  private:
-  char path_[520];  // destination\Uninstall.dat
+  void KeepUnreadRecord();
+  bool ReplaceRecord(HWND owner, const Rxml& merged);
+
+  char path_[MAX_PATH];  // destination\Uninstall.dat
 };

@@ -15,8 +15,10 @@
 #include "setup/catalogue.h"
 #include "setup/services.h"
 #include "setup/state.h"
+#include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/system.h"
 
 namespace {
@@ -31,17 +33,11 @@ class UpgradeCleanUp : public InstallFixture {
   void SetUp() override {
     InstallFixture::SetUp();
     DeleteTree(MakerCommonFolder);
-    // Version 2.1, as it was left in C:\Games\Tavlo, with the maker's shared uninstaller.
-    MakeDirectories(kOld + "\\Cardsets");
-    for (const char* name : {"BOING.WAV", "MEEPMEEP.WAV", "OK.WAV", "RINGIN.WAV", "Tavlo.dat",
-                             "Uninstall.dat", "Tavlo.exe", "Cardsets\\Mine.png"})
-      WriteFileText(kOld + "\\" + name, "2.1");
-    for (int i = 9; i <= 18; ++i) WriteFileText(kOld + "\\" + LegacyTable[i].name, "bitmap");
-    WriteFileText(kOld + "\\" + kFrench + ".qlf", "french");
-    WriteFileText(kOld + "\\Brazilian Portuguese.qlf", "brazilian");
+    // Version 2.1, as it was left in C:\Games\Tavlo, with the maker's shared uninstaller,
+    // a picture of the user's and a language file's new name already taken.
+    LayOutVersion21(kOld, "", false);
+    WriteFileText(kOld + "\\Cardsets\\Mine.png", "the user's");
     WriteFileText(kOld + "\\Brazilian Portuguese (v2.1).qlf", "already there");
-    MakeDirectories(kShared);
-    WriteFileText(kShared + "\\Uninstall.exe", "shared");
     setupState.earlierInstalled = true;
     setupState.installedVersionMS = 0x00020001;
     CopyText(setupState.installedDir, kOld.c_str());
@@ -49,10 +45,41 @@ class UpgradeCleanUp : public InstallFixture {
   }
   void TearDown() override {
     DeleteTree(MakerCommonFolder);
-    RegKey uninstall;
-    if (uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) RegDeleteKeyA(uninstall.get(), "Brackle");
+    RemoveSibling();
     RemoveInstalledProduct();
     InstallFixture::TearDown();
+  }
+  // Uninstall\Brackle, one of the maker's other products; unreadable: a security descriptor
+  // that lets nobody read it, so that whether it is there cannot be told.
+  static void RegisterSibling(bool unreadable) {
+    RegKey uninstall, sibling;
+    ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey));
+    ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle"));
+    if (!unreadable) return;
+    SECURITY_DESCRIPTOR denied;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&denied, SECURITY_DESCRIPTOR_REVISION));
+    ACL empty;  // no entry grants anything
+    ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&denied, TRUE, &empty, FALSE));
+    ASSERT_EQ(RegSetKeySecurity(sibling.get(), DACL_SECURITY_INFORMATION, &denied), ERROR_SUCCESS);
+    RegKey reader;
+    bool absent = true;
+    ASSERT_FALSE(reader.OpenForReading(uninstall.get(), "Brackle", &absent));
+    ASSERT_FALSE(absent);
+  }
+  static void RemoveSibling() {
+    RegKey uninstall;
+    if (!uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) return;
+    // Its owner may always give the key a descriptor that lets everybody in again.
+    HKEY sibling = nullptr;
+    if (RegOpenKeyExA(uninstall.get(), "Brackle", 0, WRITE_DAC, &sibling) == ERROR_SUCCESS) {
+      SECURITY_DESCRIPTOR open;
+      InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+      SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
+      RegSetKeySecurity(sibling, DACL_SECURITY_INFORMATION, &open);
+      RegCloseKey(sibling);
+    }
+    RegDeleteKeyA(uninstall.get(), "Brackle");
   }
 };
 
@@ -73,22 +100,60 @@ TEST_F(UpgradeCleanUp, DeletesRenamesRecordsAndWritesTheVersionFile) {
   EXPECT_FALSE(FileExists(kOld + "\\" + kFrench + ".qlf"));
   EXPECT_EQ(ReadFileText(kOld + "\\Brazilian Portuguese.qlf"), "brazilian");
   EXPECT_EQ(ReadFileText(kOld + "\\Brazilian Portuguese (v2.1).qlf"), "already there");
-  // No sibling product: the shared uninstaller goes with both its folders.
-  EXPECT_FALSE(DirectoryExists(MakerCommonFolder));
+  EXPECT_FALSE(FileExists(kShared + "\\Uninstall.exe"));
 
-  EXPECT_EQ(Added(), std::vector<std::string>{"FOLDER " + kOld + "\\Cardsets"});
+  // After the 2.1 record, read when the run began: the card-set folder of 2.1.
+  EXPECT_EQ(Recorded().back(), "FOLDER " + kOld + "\\Cardsets");
   EXPECT_EQ(ReadFileText("c:\\games\\TAVLO\\Tavlo.dat"),
             "<?xml version=\"1.0\"?>\r\n<TAVLO>\r\n  <VERSION>201</VERSION>\r\n</TAVLO>\r\n");
+
+  // Once the run is finished nothing of the old files is left, and with no sibling product
+  // the shared uninstaller's folders go too.
+  log_->journal.Commit();
+  EXPECT_EQ(FolderNames(kOld + "\\Cardsets"), std::vector<std::string>{"Mine.png"});
+  EXPECT_EQ(FolderNames(kOld), (std::vector<std::string>{
+                                   "Brazilian Portuguese (v2.1).qlf", "Brazilian Portuguese.qlf",
+                                   "Cardsets", kFrench + " (v2.1).qlf", "Tavlo.dat", "Tavlo.exe"}));
+  EXPECT_FALSE(DirectoryExists(MakerCommonFolder));
 }
 
-TEST_F(UpgradeCleanUp, LeavesTheSharedUninstallerWhileASiblingProductIsRegistered) {
-  RegKey uninstall, sibling;
-  ASSERT_TRUE(uninstall.Create(HKEY_LOCAL_MACHINE, UninstallKey));
-  ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle"));
-  sibling.Close();
+// A run that does not finish gives version 2.1 back as it was: every file deleted or renamed,
+// the old Uninstall.dat and the shared uninstaller with its folders.
+TEST_F(UpgradeCleanUp, ARollbackGivesTheEarlierInstallationBack) {
+  const std::vector<std::string> places = {kOld, MakerCommonFolder};
+  const Snapshot before = TakeSnapshot(places, {});
   StartRun();
   CleanUpPreviousVersion();
-  EXPECT_EQ(ReadFileText(kShared + "\\Uninstall.exe"), "shared");
+  log_->Rollback();
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(places, {})), "");
+}
+
+// The shared uninstaller goes only when no sibling product can need it: a registered one, or
+// one whose key cannot be read, keeps it. The keys are only read.
+TEST_F(UpgradeCleanUp, KeepsTheSharedUninstallerWhileASiblingMayNeedIt) {
+  const struct {
+    const char* title;
+    bool registered;      // Uninstall\Brackle exists
+    bool unreadable;      // and nobody may read it
+    bool removed;
+  } cases[] = {
+      {"no sibling", false, false, true},
+      {"a sibling registered", true, false, false},
+      {"a sibling that cannot be told", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    MakeDirectories(kShared);
+    WriteFileText(kShared + "\\Uninstall.exe", "the maker's shared uninstaller");
+    if (c.registered) RegisterSibling(c.unreadable);
+    StartRun();
+    CleanUpPreviousVersion();
+    log_->journal.Commit();
+    EndRun();
+    EXPECT_EQ(FileExists(kShared + "\\Uninstall.exe"), !c.removed);
+    EXPECT_EQ(DirectoryExists(MakerCommonFolder), !c.removed);
+    RemoveSibling();
+  }
 }
 
 // In the whole install the clean-up comes first: the record keeps its spelling of the old

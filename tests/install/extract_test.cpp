@@ -27,19 +27,6 @@ int RowOf(const char* name) {
   return -1;
 }
 
-// Answers the next error box with OK and keeps its text.
-std::thread AnswerErrorBoxes(std::vector<std::string>& texts, int count) {
-  return std::thread([&texts, count] {
-    for (int i = 0; i < count; ++i) {
-      HWND box = driver::WaitForWindow(driver::DialogClass, "Error");
-      if (box == nullptr) return;
-      texts.push_back(driver::ControlText(box, driver::MessageBoxTextId));
-      driver::Press(box, IDOK);
-      driver::WaitForClose(box);
-    }
-  });
-}
-
 class Extraction : public InstallFixture {
  protected:
   Extraction() : InstallFixture(kRoot) {}
@@ -54,7 +41,7 @@ TEST_F(Extraction, CreatesMissingFoldersOutermostFirstAndRecordsBeforeWriting) {
   ASSERT_TRUE(ExtractFile(nullptr, dest.c_str(), row));
   EXPECT_EQ(ReadFileText(dest + "\\Cardsets\\Dutch.png"), ReadFileText(StandinPath("Cardsets\\Dutch.png")));
   // C:\ExtractTest could be created, so the walk went no further up.
-  EXPECT_EQ(Added(), (std::vector<std::string>{"FOLDER " + kRoot,
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"FOLDER " + kRoot,
                                                "FOLDER " + kRoot + "\\Games", "FOLDER " + dest,
                                                "FOLDER " + dest + "\\Cardsets",
                                                "FILE " + dest + "\\Cardsets\\Dutch.png"}));
@@ -77,12 +64,43 @@ TEST_F(Extraction, WritesEveryCatalogueFileByteForByte) {
   EXPECT_EQ(progress_->bytesDone, bytes);
 }
 
-TEST_F(Extraction, OverwritesAnExistingFileFromItsStart) {
-  MakeDirectories(kRoot);
-  ASSERT_TRUE(WriteFileText(kRoot + "\\ReadMe.txt", std::string(10000, 'x')));
+// An existing file is replaced whole; it is only kept aside until the run ends, so that a
+// rollback brings it back and a commit leaves nothing of it.
+TEST_F(Extraction, ReplacesAnExistingFileAndKeepsItUntilTheRunEnds) {
+  const std::string earlier(10000, 'x');
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished ? "committed" : "rolled back");
+    MakeDirectories(kRoot);
+    ASSERT_TRUE(WriteFileText(kRoot + "\\ReadMe.txt", earlier));
+    StartRun();
+    ASSERT_TRUE(ExtractFile(nullptr, kRoot.c_str(), RowOf("ReadMe.txt")));
+    EXPECT_EQ(ReadFileText(kRoot + "\\ReadMe.txt"), ReadFileText(StandinPath("ReadMe.txt")));
+    if (finished) {
+      log_->journal.Commit();
+      EXPECT_EQ(FolderNames(kRoot), std::vector<std::string>{"ReadMe.txt"});
+    } else {
+      log_->Rollback();
+      EXPECT_EQ(ReadFileText(kRoot + "\\ReadMe.txt"), earlier);
+      EXPECT_EQ(FolderNames(kRoot), std::vector<std::string>{"ReadMe.txt"});
+    }
+    EndRun();
+    DeleteTree(kRoot);
+  }
+}
+
+// A folder the user chose, already there, is not the run's: not recorded by the walk and
+// not removed by a rollback, unlike the folder the run made in it.
+TEST_F(Extraction, AFolderThatWasThereIsNeitherRecordedNorRemoved) {
+  const std::string dest = kRoot + "\\Chosen";
+  MakeDirectories(dest);
   StartRun();
-  ASSERT_TRUE(ExtractFile(nullptr, kRoot.c_str(), RowOf("ReadMe.txt")));
-  EXPECT_EQ(ReadFileText(kRoot + "\\ReadMe.txt"), ReadFileText(StandinPath("ReadMe.txt")));
+  ASSERT_TRUE(ExtractFile(nullptr, dest.c_str(), RowOf("Cardsets\\Dutch.png")));
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"FOLDER " + dest + "\\Cardsets",
+                                                  "FOLDER " + dest,
+                                                  "FILE " + dest + "\\Cardsets\\Dutch.png"}));
+  log_->Rollback();
+  EXPECT_TRUE(DirectoryExists(dest));
+  EXPECT_EQ(FolderNames(dest), std::vector<std::string>{});
 }
 
 TEST_F(Extraction, AFileOfWholePiecesEndsWithoutAnEmptyPiece) {
@@ -118,7 +136,7 @@ TEST_F(Extraction, ReportsEachFailureWithItsOwnMessage) {
     MakeDirectories(dir);
     StartRun();
     std::vector<std::string> boxes;
-    std::thread answer = AnswerErrorBoxes(boxes, 1);
+    std::thread answer = driver::AnswerErrorBoxes(boxes);
     EXPECT_FALSE(ExtractEntry(nullptr, dir.c_str(), c.entry));
     answer.join();
     EXPECT_EQ(boxes, std::vector<std::string>{c.message + closing});
@@ -126,15 +144,17 @@ TEST_F(Extraction, ReportsEachFailureWithItsOwnMessage) {
   }
 }
 
-// The folder walk still runs and records every folder of the path before the error.
-TEST_F(Extraction, ARefusedTargetIsReportedAfterTheFolderWalk) {
+// A folder of the target's name is no file to keep aside: refused before anything is made,
+// and no folder of the path, all there before, is recorded.
+TEST_F(Extraction, ARefusedTargetCreatesAndRecordsNothing) {
   MakeDirectories(kRoot + "\\ReadMe.txt");
   StartRun();
   std::vector<std::string> boxes;
-  std::thread answer = AnswerErrorBoxes(boxes, 1);
+  std::thread answer = driver::AnswerErrorBoxes(boxes);
   EXPECT_FALSE(ExtractFile(nullptr, kRoot.c_str(), RowOf("ReadMe.txt")));
   answer.join();
-  EXPECT_EQ(Added(), (std::vector<std::string>{"FOLDER C:", "FOLDER " + kRoot}));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Recorded(), std::vector<std::string>{});
 }
 
 // A Cancel confirmed while the first piece is reported stops the copy after that piece: the
@@ -155,5 +175,5 @@ TEST_F(Extraction, ACancelStopsAfterTheCurrentPieceAndReturnsTrue) {
   std::string written = ReadFileText(kRoot + "\\Tavlo.exe");
   EXPECT_EQ(written.size(), 1024u);
   EXPECT_EQ(written, ReadFileText(StandinPath("Tavlo.exe")).substr(0, 1024));
-  EXPECT_EQ(Added().back(), "FILE " + kRoot + "\\Tavlo.exe");
+  EXPECT_EQ(Recorded().back(), "FILE " + kRoot + "\\Tavlo.exe");
 }

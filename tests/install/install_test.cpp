@@ -53,34 +53,6 @@ Link ReadLink(const std::string& path) {
   return link;
 }
 
-// Presses the progress window's Cancel once its status line shows a text starting with
-// statusPrefix, and confirms with Exit Setup. Reading the status waits for the install's
-// next report of progress, so the press lands while that phase runs.
-std::thread CancelWhenStatus(std::string statusPrefix) {
-  return std::thread([statusPrefix] {
-    HWND progress = driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL);
-    while (progress != nullptr && IsWindow(progress)) {
-      if (driver::ControlText(progress, IDC_PROGRESS_STATUS).rfind(statusPrefix, 0) == 0) {
-        driver::Press(progress, IDC_PROGRESS_CANCEL);
-        HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT);
-        if (question != nullptr) driver::Press(question, IDC_WARNING_OTHER);  // Exit Setup
-        return;
-      }
-      Sleep(1);
-    }
-  });
-}
-
-// Answers the next error box with OK and keeps its text.
-std::thread AnswerErrorBox(std::string& text) {
-  return std::thread([&text] {
-    HWND box = driver::WaitForWindow(driver::DialogClass, "Error");
-    if (box == nullptr) return;
-    text = driver::ControlText(box, driver::MessageBoxTextId);
-    driver::Press(box, IDOK);
-  });
-}
-
 class InstallSequence : public InstallFixture {
  protected:
   InstallSequence() : InstallFixture(kDest) {}
@@ -96,35 +68,13 @@ class InstallSequence : public InstallFixture {
     InstallFixture::TearDown();
   }
   void CleanSystem() { RemoveInstalledProduct(); }
-  // What a complete first install into kDest records, in the order Uninstall.dat lists it.
-  UninstallEntries CompleteRecord(bool desktop) const {
-    UninstallEntries entries = {{"APPNAME", "Tavlo"}};
-    std::vector<std::string> folders = {kDest};
-    for (int row = 0; row < FileTableCount; ++row)
-      if (FileTable[row].flags & FlagInstall) {
-        std::string name = FileTable[row].name;
-        entries.push_back({"FILE", kDest + "\\" + name});
-        size_t slash = name.find('\\');
-        std::string folder = kDest + "\\" + name.substr(0, slash);
-        if (slash != std::string::npos && folders.back() != folder) folders.push_back(folder);
-      }
-    for (const char* name : {"Uninstall.exe", "Tavlo.dat", "Uninstall.dat"})
-      entries.push_back({"FILE", kDest + "\\" + name});
-    entries.push_back({"FILE", programs_ + "\\Tavlo\\Tavlo.lnk"});
-    entries.push_back({"FILE", programs_ + "\\Tavlo\\Uninstall Tavlo.lnk"});
-    if (desktop) entries.push_back({"FILE", desktop_ + "\\Tavlo.lnk"});
-    for (const std::string& folder : folders) entries.push_back({"FOLDER", folder});
-    entries.push_back({"FOLDER", programs_ + "\\Tavlo"});
-    entries.push_back({"APPKEY", "Tavlo.exe"});
-    entries.push_back({"UNINSTKEY", "Tavlo"});
-    return entries;
-  }
-  // Nothing of a cancelled first run is left but its Uninstall entry, once written.
+  // Nothing of a first run that did not finish is left.
   void ExpectNothingLeft() {
     EXPECT_FALSE(DirectoryExists(kDest));
     EXPECT_FALSE(DirectoryExists(programs_ + "\\Tavlo"));
     EXPECT_FALSE(FileExists(desktop_ + "\\Tavlo.lnk"));
     EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+    EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
   }
 
   const std::string programs_ = SpecialFolder(CSIDL_PROGRAMS);
@@ -151,15 +101,34 @@ TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
     EXPECT_EQ(ReadFileText(kDest + "\\" + FileTable[row].name), ReadFileText(StandinPath(FileTable[row].name)))
         << FileTable[row].name;
   }
-  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(CompleteRecord(true)));
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(CompleteRecord(kDest, true)));
 
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", "Path"), kDest);
   DWORD size = 0;
   EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "DisplayName", &size), "Tavlo");
   EXPECT_EQ(size, 6u);
-  EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"),
-            "\"" + kDest + "\\Uninstall.exe\"");
+  // What the system's list of programs shows.
+  const struct {
+    const char* name;
+    std::string value;
+  } values[] = {
+      {"UninstallString", "\"" + kDest + "\\Uninstall.exe\""},
+      {"QuietUninstallString", "\"" + kDest + "\\Uninstall.exe\" /S"},
+      {"DisplayVersion", "3.0.57"},
+      {"Publisher", "Quindle Software"},
+      {"DisplayIcon", kDest + "\\Tavlo.exe"},
+      {"InstallLocation", kDest},
+  };
+  for (const auto& value : values)
+    EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", value.name), value.value) << value.name;
+  // 3,944,940 bytes of estimate, in KB rounded up.
+  const struct {
+    const char* name;
+    DWORD value;
+  } numbers[] = {{"EstimatedSize", 3853}, {"NoModify", 1}, {"NoRepair", 1}};
+  for (const auto& number : numbers)
+    EXPECT_EQ(RegistryNumber(UninstallKey, "Tavlo", number.name), number.value) << number.name;
 
   const struct {
     std::string link, target, description;
@@ -183,81 +152,65 @@ TEST_F(InstallSequence, ReinstallingKeepsTheEarlierRecordAndAppendsTheNewEntries
   ASSERT_TRUE(RunInstall(nullptr));
   setupState.desktopShortcut = true;
   ASSERT_TRUE(RunInstall(nullptr));
-  UninstallEntries expected = CompleteRecord(false);
+  UninstallEntries expected = CompleteRecord(kDest, false);
   expected.push_back({"FILE", desktop_ + "\\Tavlo.lnk"});
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(expected));
 }
 
-TEST_F(InstallSequence, ACancelLeavesNothingOfTheRunButItsUninstallEntry) {
-  const struct {
-    const char* status;       // the phase the Cancel comes in
-    bool uninstallKeyWritten;
-  } cases[] = {
-      {"Copying Tavlo.exe", false},
-      {"Copying Sounds\\", false},
-      {"Creating icons", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.status);
+TEST_F(InstallSequence, ACancelLeavesNothingOfTheRun) {
+  for (const char* status : {"Copying Tavlo.exe", "Copying Sounds\\", "Creating icons"}) {
+    SCOPED_TRACE(status);
     StartFreshState();
     setupState.showReadme = false;
-    std::thread cancel = CancelWhenStatus(c.status);
+    std::thread cancel = driver::CancelInstallWhenStatus(status);
     EXPECT_TRUE(RunInstall(nullptr));
     cancel.join();
     EXPECT_TRUE(setupState.cancelRequested);
     ExpectNothingLeft();
-    EXPECT_EQ(KeyExists(UninstallKey, "Tavlo"), c.uninstallKeyWritten);
     CleanSystem();
   }
 }
 
-TEST_F(InstallSequence, AFailedStepStopsTheInstallAndCommitsWhatItRecorded) {
-  setupState.startGame = true;  // a failed install starts nothing
+// A step that fails shows its error box and the whole run is undone: the folder the user
+// made beforehand stays, and nothing is started.
+TEST_F(InstallSequence, AFailedStepRollsTheWholeRunBack) {
+  setupState.startGame = true;
   // A folder where English.chm should go: the second file cannot be created.
   MakeDirectories(kDest + "\\English.chm");
-  std::string box;
-  std::thread answer = AnswerErrorBox(box);
+  std::vector<std::string> boxes;
+  std::thread answer = driver::AnswerErrorBoxes(boxes);
   EXPECT_FALSE(RunInstall(nullptr));
   answer.join();
-  EXPECT_EQ(box, "Can't create file " + kDest + "\\English.chm" + kClosing);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Can't create file " + kDest + "\\English.chm" + kClosing});
   EXPECT_EQ(driver::WaitForWindow("TavloGame", nullptr, driver::AnyProcess, 1000), nullptr);
-  EXPECT_FALSE(FileExists(kDest + "\\Uninstall.exe"));
+  EXPECT_FALSE(FileExists(kDest + "\\Tavlo.exe"));
+  EXPECT_FALSE(FileExists(kDest + "\\Uninstall.dat"));
+  EXPECT_TRUE(DirectoryExists(kDest + "\\English.chm"));
   EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_FALSE(DirectoryExists(programs_ + "\\Tavlo"));
-  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"),
-            UninstallDat({{"APPNAME", "Tavlo"},
-                 {"FILE", kDest + "\\Tavlo.exe"},
-                 {"FOLDER", kDest},
-                 {"FOLDER", "C:"},
-                 {"FOLDER", "C:\\Program Files"}}));
 }
 
-TEST_F(InstallSequence, AShortcutThatCannotBeSavedStopsTheInstall) {
+TEST_F(InstallSequence, AShortcutThatCannotBeSavedRollsTheRunBack) {
   CopyText(setupState.programGroup, "Cards|Games");  // no such name can exist
-  std::string box;
-  std::thread answer = AnswerErrorBox(box);
+  std::vector<std::string> boxes;
+  std::thread answer = driver::AnswerErrorBoxes(boxes);
   EXPECT_FALSE(RunInstall(nullptr));
   answer.join();
-  EXPECT_EQ(box, "Failed to create shortcut icon" + kClosing);
-  EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_FALSE(FileExists(desktop_ + "\\Tavlo.lnk"));
-  std::string record = ReadFileText(kDest + "\\Uninstall.dat");
-  EXPECT_NE(record.find("<APPKEY>Tavlo.exe</APPKEY>"), std::string::npos);
-  EXPECT_EQ(record.find(".lnk"), std::string::npos);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to create shortcut icon" + kClosing});
+  ExpectNothingLeft();
 }
 
-// Without its Uninstall key the system cannot take the entry: the install stops after
-// extracting the uninstaller.
-TEST_F(InstallSequence, ARegistryFailureStopsTheInstall) {
+// Without its Uninstall key the system cannot take the entry: the run stops after
+// extracting the uninstaller, and is undone.
+TEST_F(InstallSequence, ARegistryFailureRollsTheRunBack) {
   RegKey software, backup;
   ASSERT_TRUE(software.Open(HKEY_LOCAL_MACHINE, "Software"));
   ASSERT_TRUE(backup.Create(software.get(), "TavloTestBackup"));
   ASSERT_EQ(RegCopyTreeA(HKEY_LOCAL_MACHINE, UninstallKey, backup.get()), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKey), ERROR_SUCCESS);
 
-  std::string box;
-  std::thread answer = AnswerErrorBox(box);
+  std::vector<std::string> boxes;
+  std::thread answer = driver::AnswerErrorBoxes(boxes);
   bool result = RunInstall(nullptr);
   answer.join();
 
@@ -269,11 +222,8 @@ TEST_F(InstallSequence, ARegistryFailureStopsTheInstall) {
   RegDeleteKeyA(software.get(), "TavloTestBackup");
 
   EXPECT_FALSE(result);
-  EXPECT_EQ(box, "Error while updating the Registry" + kClosing);
-  EXPECT_TRUE(FileExists(kDest + "\\Uninstall.exe"));
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_FALSE(DirectoryExists(programs_ + "\\Tavlo"));
-  EXPECT_NE(ReadFileText(kDest + "\\Uninstall.dat").find("Uninstall.exe</FILE>"), std::string::npos);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error while updating the Registry" + kClosing});
+  ExpectNothingLeft();
 }
 
 TEST_F(InstallSequence, CleansUpOnlyOverMajorVersionTwoInTheSameDirectory) {

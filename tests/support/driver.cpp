@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "resources/ids.h"
+
 namespace driver {
 namespace {
 
@@ -87,6 +89,33 @@ void PressKey(HWND dialog, WORD virtualKey) {
   if (target == nullptr) target = dialog;
   PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
   PostMessageA(target, WM_KEYUP, virtualKey, 1 | (1u << 30) | (1u << 31));
+}
+
+std::thread AnswerErrorBoxes(std::vector<std::string>& texts, int count, DWORD processId) {
+  return std::thread([&texts, count, processId] {
+    for (int i = 0; i < count; ++i) {
+      HWND box = WaitForWindow(DialogClass, "Error", processId);
+      if (box == nullptr) return;
+      texts.push_back(ControlText(box, MessageBoxTextId));
+      Press(box, IDOK);
+      WaitForClose(box);
+    }
+  });
+}
+
+std::thread CancelInstallWhenStatus(const std::string& statusPrefix, DWORD processId) {
+  return std::thread([statusPrefix, processId] {
+    HWND progress = WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, processId);
+    while (progress != nullptr && IsWindow(progress)) {
+      if (ControlText(progress, IDC_PROGRESS_STATUS).rfind(statusPrefix, 0) == 0) {
+        Press(progress, IDC_PROGRESS_CANCEL);
+        HWND question = WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
+        if (question != nullptr) Press(question, IDC_WARNING_OTHER);  // Exit Setup
+        return;
+      }
+      Sleep(1);
+    }
+  });
 }
 
 }  // namespace driver

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace driver {
 
@@ -43,5 +45,15 @@ void Close(HWND window);
 // Types one key into the window that has the focus in the dialog: posts the key down and up
 // to it, so that the dialog manager sees it like a typed key.
 void PressKey(HWND dialog, WORD virtualKey);
+
+// On a thread of its own: answers the next count error boxes (caption "Error") of the process
+// (0: this one) with OK, keeping their texts in order. Gives up after a box that does not come.
+std::thread AnswerErrorBoxes(std::vector<std::string>& texts, int count = 1, DWORD processId = 0);
+
+// On a thread of its own: once the install's progress window of the process (0: this one)
+// shows a status starting with statusPrefix, presses its Cancel and confirms with Exit Setup.
+// Reading the status waits for the install's next report of progress, so the press lands
+// while that phase runs.
+std::thread CancelInstallWhenStatus(const std::string& statusPrefix, DWORD processId = 0);
 
 }  // namespace driver

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 
 bool WriteFileText(const std::string& path, const std::string& bytes) {
@@ -35,6 +36,20 @@ bool DirectoryExists(const std::string& path) {
 }
 
 void MakeDirectories(const std::string& path) { SHCreateDirectoryExA(nullptr, path.c_str(), nullptr); }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void DeleteTree(const std::string& path) {
   if (!DirectoryExists(path)) return;

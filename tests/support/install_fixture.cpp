@@ -28,9 +28,9 @@ void InstallFixture::EndRun() {
   log_.reset();
 }
 
-std::vector<std::string> InstallFixture::Added() const {
+std::vector<std::string> InstallFixture::Recorded() const {
   std::vector<std::string> entries;
-  for (Rxml* entry = log_->added->children.First(); entry; entry = List<Rxml>::Next(entry))
+  for (Rxml* entry = log_->full->children.First(); entry; entry = List<Rxml>::Next(entry))
     entries.push_back(std::string(entry->name) + " " + (entry->GetText() ? entry->GetText() : ""));
   return entries;
 }

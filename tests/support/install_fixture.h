@@ -24,8 +24,9 @@ class InstallFixture : public testing::Test {
   void StartRun();
   void EndRun();
 
-  // This run's entries in the log: "TAG text", in recording order.
-  std::vector<std::string> Added() const;
+  // The log's uninstall record: "TAG text", in recording order (this run's entries only, when
+  // the destination held no Uninstall.dat).
+  std::vector<std::string> Recorded() const;
 
   const std::string root_;
   std::unique_ptr<Progress> progress_;

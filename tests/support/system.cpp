@@ -4,6 +4,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "setup/catalogue.h"
 #include "setup/services.h"
 #include "setup/state.h"
 #include "tests/support/files.h"
@@ -36,6 +37,18 @@ std::string RegistryText(const char* parent, const char* sub, const char* name, 
   return std::string(value, length > 0 ? length - 1 : 0);
 }
 
+DWORD RegistryNumber(const char* parent, const char* sub, const char* name) {
+  RegKey key, child;
+  DWORD value = 0, length = sizeof value, type = 0;
+  if (!key.OpenForReading(HKEY_LOCAL_MACHINE, parent) ||
+      !child.OpenForReading(key.get(), sub) ||
+      RegQueryValueExA(child.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                       &length) != ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return 0xFFFFFFFF;
+  return value;
+}
+
 std::string SpecialFolder(int csidl) {
   char path[MAX_PATH] = "";
   SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
@@ -54,4 +67,29 @@ std::string UninstallDat(const UninstallEntries& entries) {
   std::string text = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n";
   for (const auto& [tag, value] : entries) text += "  <" + tag + ">" + value + "</" + tag + ">\r\n";
   return text + "</UNINSTALL>\r\n";
+}
+
+UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut) {
+  const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo";
+  UninstallEntries entries = {{"APPNAME", "Tavlo"}};
+  std::vector<std::string> folders = {destination};
+  for (int row = 0; row < FileTableCount; ++row) {
+    if (!(FileTable[row].flags & FlagInstall)) continue;
+    std::string name = FileTable[row].name;
+    entries.push_back({"FILE", destination + "\\" + name});
+    size_t slash = name.find('\\');
+    std::string folder = destination + "\\" + name.substr(0, slash);
+    if (slash != std::string::npos && folders.back() != folder) folders.push_back(folder);
+  }
+  for (const char* name : {"Uninstall.exe", "Tavlo.dat", "Uninstall.dat"})
+    entries.push_back({"FILE", destination + "\\" + name});
+  entries.push_back({"FILE", group + "\\Tavlo.lnk"});
+  entries.push_back({"FILE", group + "\\Uninstall Tavlo.lnk"});
+  if (desktopShortcut)
+    entries.push_back({"FILE", SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"});
+  for (const std::string& folder : folders) entries.push_back({"FOLDER", folder});
+  entries.push_back({"FOLDER", group});
+  entries.push_back({"APPKEY", "Tavlo.exe"});
+  entries.push_back({"UNINSTKEY", "Tavlo"});
+  return entries;
 }

@@ -14,6 +14,8 @@ void DeleteKey(const char* parent, const char* sub);
 // length in bytes.
 std::string RegistryText(const char* parent, const char* sub, const char* name,
                          DWORD* size = nullptr);
+// A REG_DWORD value of HKEY_LOCAL_MACHINE\parent\sub; 0xFFFFFFFF when there is none.
+DWORD RegistryNumber(const char* parent, const char* sub, const char* name);
 std::string SpecialFolder(int csidl);
 
 // setupState at its initial values for a test, as the entry point starts a run: dialogs
@@ -24,6 +26,10 @@ void StartFreshState();
 // Uninstall.dat as the program writes it, with these entries (tag, text) in this order.
 using UninstallEntries = std::vector<std::pair<std::string, std::string>>;
 std::string UninstallDat(const UninstallEntries& entries);
+
+// What a finished first install into destination records, with the program group Tavlo,
+// in the order Uninstall.dat lists it.
+UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut);
 
 // Removes everything an install at the default places leaves: the default destination,
 // the program group Tavlo, the desktop link, the App Paths and Uninstall keys.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <shlobj.h>
 
 #include "resources/ids.h"
 #include "tests/support/driver.h"
@@ -13,6 +14,34 @@ namespace {
 
 HWND Page(HWND sheet) {
   return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+// A visible dialog of the process that holds a folder tree: the folder picker, whose
+// caption is the platform's own. Null after 15 s.
+HWND FindPicker(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found = nullptr;
+  } search{processId};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(20)) {
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(param);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          char name[64];
+          GetClassNameA(window, name, sizeof name);
+          if (process != search->processId || !IsWindowVisible(window) ||
+              lstrcmpA(name, driver::DialogClass) != 0 ||
+              FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr) == nullptr)
+            return TRUE;
+          search->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -80,6 +109,48 @@ void CancelAndExit(HWND sheet, DWORD processId) {
   HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
   ASSERT_NE(question, nullptr);
   driver::Press(question, IDC_WARNING_OTHER);
+}
+
+void PickFolder(DWORD processId, const std::string& folder) {
+  HWND picker = FindPicker(processId);
+  ASSERT_NE(picker, nullptr) << "no folder picker";
+  // The message takes the path's address in the picker's process.
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  ASSERT_NE(process, nullptr);
+  void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
+  SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
+  driver::Press(picker, IDOK);
+  EXPECT_TRUE(driver::WaitForClose(picker));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+}
+
+void WalkToFinish(HWND sheet, DWORD processId, const Choices& choices) {
+  GoToDestination(sheet);
+  if (!choices.browseTo.empty()) {
+    driver::Press(Page(sheet), IDC_DESTINATION_BROWSE);
+    PickFolder(processId, choices.browseTo);
+  }
+  Press(sheet, PSBTN_NEXT);
+  if (choices.otherDirectoryWarning) {
+    HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_OTHER_DIRECTORY_TEXT, processId);
+    ASSERT_NE(warning, nullptr);
+    driver::Press(warning, IDC_WARNING_OTHER);  // Continue
+  }
+  ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_GROUP));
+  Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESKTOP));
+  if (!choices.desktopShortcut) Click(sheet, IDC_DESKTOP_CHECK);
+  Press(sheet, PSBTN_NEXT);
+  ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_READY));
+  if (!choices.readmeAndGame) {
+    Click(sheet, IDC_READY_README);
+    Click(sheet, IDC_READY_START);
+  }
+  // The clicks are posted: they are handled before the Finish press that follows them.
+  Press(sheet, PSBTN_FINISH);
 }
 
 }  // namespace wizard

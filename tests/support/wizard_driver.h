@@ -40,4 +40,20 @@ void GoToDestination(HWND sheet);
 // Cancel, then Exit Setup in the question that follows.
 void CancelAndExit(HWND sheet, DWORD processId = 0);
 
+// What a user chooses on the way to Finish; left as they are, the wizard's own proposals.
+struct Choices {
+  std::string browseTo;        // a folder to pick with Browse: the destination is made in it
+  bool otherDirectoryWarning = false;  // that pick warns about the earlier installation's
+                                       // directory: Continue
+  bool desktopShortcut = true;
+  bool readmeAndGame = true;   // the last page's two options
+};
+
+// From the welcome page through every page to Finish, which it presses.
+void WalkToFinish(HWND sheet, DWORD processId, const Choices& choices = Choices());
+
+// Picks the folder in the folder picker that a Browse button of the process opened, and
+// presses OK. The folder is handed over in the picker's own process, as a click would.
+void PickFolder(DWORD processId, const std::string& folder);
+
 }  // namespace wizard

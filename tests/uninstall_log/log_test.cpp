@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "common/product.h"
 #include "common/text.h"
 #include "setup/state.h"
+#include "tests/support/driver.h"
 #include "tests/support/files.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/system.h"
 
 namespace {
@@ -56,7 +59,7 @@ TEST_F(LogTest, FirstInstallationWritesEveryEntryOnceGroupedByTag) {
   // Letter case aside, the same entry: recorded once.
   EXPECT_FALSE(log.Record("file", "c:\\logtest\\TAVLO\\tavlo.EXE"));
   EXPECT_FALSE(log.Record(TagAppKey, "TAVLO.EXE"));
-  log.Commit();
+  EXPECT_TRUE(log.Commit(nullptr));
 
   EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"APPNAME", "Tavlo"},
                                           {"FILE", kDest + "\\Tavlo.exe"},
@@ -81,7 +84,7 @@ TEST_F(LogTest, ReinstallationKeepsTheEarlierRecordAndAppendsOnlyNewEntriesByTag
   EXPECT_TRUE(log.Record(TagFolder, (kDest + "\\Sounds").c_str()));
   EXPECT_TRUE(log.Record(TagFile, (kDest + "\\Sounds\\Deal.wav").c_str()));
   EXPECT_TRUE(log.Record(TagUninstKey, "Tavlo"));
-  log.Commit();
+  EXPECT_TRUE(log.Commit(nullptr));
 
   UninstallEntries expected = earlier;
   expected.insert(expected.end(), {{"FILE", kDest + "\\Sounds\\Deal.wav"},
@@ -90,45 +93,81 @@ TEST_F(LogTest, ReinstallationKeepsTheEarlierRecordAndAppendsOnlyNewEntriesByTag
   EXPECT_EQ(ReadFileText(DatPath()), UninstallDat(expected));
 }
 
-TEST_F(LogTest, RollbackUndoesThisRunOnlyAndLeavesUninstallDatAlone) {
-  // An earlier installation recorded Old.txt and the destination.
-  const std::string earlierDat = UninstallDat({{"FILE", kDest + "\\Old.txt"}, {"FOLDER", kDest}});
-  ASSERT_TRUE(WriteFileText(DatPath(), earlierDat));
-  ASSERT_TRUE(WriteFileText(kDest + "\\Old.txt", "earlier"));
-  const std::string deep = kDest + "\\Cardsets\\Large";
-  MakeDirectories(deep);
+// A run over an earlier installation, undone: every change the journal noted is put back,
+// newest first, and nothing else is touched, whatever the record says. The record names
+// files this run never wrote (the earlier Tavlo.dat) and the earlier record is unreadable,
+// as when every entry would look new to it.
+TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
+  ASSERT_TRUE(WriteFileText(DatPath(), "\x01\x02 not a record"));
+  ASSERT_TRUE(WriteFileText(kDest + "\\Tavlo.dat", "earlier version file"));
+  ASSERT_TRUE(WriteFileText(kDest + "\\Tavlo.exe", "earlier game"));
+  ASSERT_TRUE(WriteFileText(kDest + "\\Old.wav", "deleted by the clean-up"));
+  ASSERT_TRUE(WriteFileText(kDest + "\\Lang.qlf", "renamed by the clean-up"));
   MakeDirectories(kDest + "\\Sounds");
   ASSERT_TRUE(WriteFileText(kDest + "\\Sounds\\Mine.wav", "the user's own file"));
-  RegKey appPaths, game, uninstall, product;
+  RegKey appPaths, game;
   ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
   ASSERT_TRUE(game.Create(appPaths.get(), "Tavlo.exe"));
-  ASSERT_TRUE(uninstall.Create(HKEY_LOCAL_MACHINE, UninstallKey));
+  ASSERT_TRUE(game.SetText(nullptr, "C:\\Elsewhere\\Tavlo.exe"));
+  ASSERT_TRUE(game.SetText("Path", "C:\\Elsewhere"));
+  ASSERT_TRUE(game.SetNumber("Other", 7));
+  game.Close();
+  const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\Tavlo.exe",
+                                         std::string(UninstallKey) + "\\Tavlo"};
+  const Snapshot before = TakeSnapshot({kRoot}, keys);
+
+  Log log;
+  Journal& journal = log.journal;
+  for (const char* name : {"Tavlo.dat", "Tavlo.exe", "Sounds\\Mine.wav", "Uninstall.dat"})
+    log.RecordPath(TagFile, kDest.c_str(), name);
+  EXPECT_TRUE(journal.KeepAside((kDest + "\\Old.wav").c_str()));
+  EXPECT_FALSE(journal.KeepAside((kDest + "\\Gone.wav").c_str()));
+  ASSERT_TRUE(MoveFileA((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str()));
+  journal.Moved((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str());
+  ASSERT_TRUE(CreateDirectoryA((kDest + "\\Cardsets").c_str(), nullptr));
+  journal.CreatedFolder((kDest + "\\Cardsets").c_str());
+  for (const char* name : {"Tavlo.exe", "Cardsets\\Dutch.png", "Tavlo.exe"}) {
+    const std::string path = kDest + "\\" + name;
+    ASSERT_TRUE(journal.WillWrite(path.c_str())) << name;  // the second time over its own
+    ASSERT_TRUE(WriteFileText(path, "this run"));
+  }
+  EXPECT_FALSE(journal.WillWrite((kDest + "\\Sounds").c_str()));  // a folder is no file
+  ASSERT_TRUE(journal.WillWriteKey(AppPathsKey, "Tavlo.exe"));
+  ASSERT_TRUE(journal.WillWriteKey(UninstallKey, "Tavlo"));
+  RegKey uninstall, product;
+  ASSERT_TRUE(appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(game.Open(appPaths.get(), "Tavlo.exe"));
+  ASSERT_TRUE(game.SetText(nullptr, (kDest + "\\Tavlo.exe").c_str()));
+  ASSERT_TRUE(game.SetText("Added", "by this run"));
+  ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey));
   ASSERT_TRUE(product.Create(uninstall.get(), "Tavlo"));
+  ASSERT_TRUE(product.SetText("DisplayName", "Tavlo"));
   game.Close();
   product.Close();
 
-  Log log;
-  for (const std::string& folder :
-       {kRoot, kDest, kDest + "\\Cardsets", deep, kDest + "\\Sounds"})
-    log.Record(TagFolder, folder.c_str());
-  for (const std::string& file : {deep + "\\Ace.png", kDest + "\\Old.txt", kDest + "\\New.txt"}) {
-    ASSERT_TRUE(WriteFileText(file, "this run"));
-    log.Record(TagFile, file.c_str());
-  }
-  log.Record(TagAppKey, "Tavlo.exe");
-  log.Record(TagUninstKey, "Tavlo");
   log.Rollback();
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot({kRoot}, keys)), "");
+}
 
-  EXPECT_FALSE(FileExists(deep + "\\Ace.png"));
-  EXPECT_FALSE(FileExists(kDest + "\\New.txt"));
-  EXPECT_FALSE(DirectoryExists(deep));                // emptied, then removed deepest first
-  EXPECT_FALSE(DirectoryExists(kDest + "\\Cardsets"));
-  EXPECT_TRUE(FileExists(kDest + "\\Sounds\\Mine.wav"));  // not empty: stays
-  EXPECT_TRUE(FileExists(kDest + "\\Old.txt"));       // the earlier record's, though overwritten
-  EXPECT_TRUE(DirectoryExists(kDest));
-  EXPECT_EQ(ReadFileText(DatPath()), earlierDat);
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+// Once the run is finished, what was kept aside is deleted, and folders queued for removal
+// go when they are empty.
+TEST_F(LogTest, CommitLetsGoOfWhatWasKeptAside) {
+  ASSERT_TRUE(WriteFileText(kDest + "\\Old.wav", "deleted by the clean-up"));
+  SetFileAttributesA((kDest + "\\Old.wav").c_str(), FILE_ATTRIBUTE_READONLY);
+  MakeDirectories(kRoot + "\\Shared\\Uninstall");
+  ASSERT_TRUE(WriteFileText(kRoot + "\\Shared\\Uninstall\\Uninstall.exe", "shared"));
+  MakeDirectories(kRoot + "\\Busy");
+  ASSERT_TRUE(WriteFileText(kRoot + "\\Busy\\Other.txt", "another product's"));
+  Log log;
+  Journal& journal = log.journal;
+  EXPECT_TRUE(journal.KeepAside((kDest + "\\Old.wav").c_str()));
+  EXPECT_TRUE(journal.KeepAside((kRoot + "\\Shared\\Uninstall\\Uninstall.exe").c_str()));
+  for (const char* folder : {"\\Shared\\Uninstall", "\\Shared", "\\Busy"})
+    journal.RemoveFolderOnCommit((kRoot + folder).c_str());
+  EXPECT_TRUE(log.Commit(nullptr));
+  EXPECT_EQ(FolderNames(kDest), std::vector<std::string>{"Uninstall.dat"});
+  EXPECT_FALSE(DirectoryExists(kRoot + "\\Shared"));
+  EXPECT_TRUE(FileExists(kRoot + "\\Busy\\Other.txt"));
 }
 
 TEST_F(LogTest, CommitAfterTheFileWasDeletedMidRunWritesTheKnownEntriesGroupedByTag) {
@@ -138,7 +177,7 @@ TEST_F(LogTest, CommitAfterTheFileWasDeletedMidRunWritesTheKnownEntriesGroupedBy
   Log log;
   log.Record(TagFile, (kDest + "\\B.txt").c_str());
   ASSERT_TRUE(DeleteFileA(DatPath().c_str()));
-  log.Commit();
+  EXPECT_TRUE(log.Commit(nullptr));
   EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"APPNAME", "Tavlo"},
                                           {"FILE", kDest + "\\A.txt"},
                                           {"FILE", kDest + "\\B.txt"}}));
@@ -154,17 +193,81 @@ TEST_F(LogTest, CommitKeepsForeignElementsOfAnExistingFile) {
   Log log;
   log.Record(TagFile, "C:\\B.txt");
   log.Record(TagClassKey, "tavlo.game");
-  log.Commit();
+  EXPECT_TRUE(log.Commit(nullptr));
   EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"FILE", "C:\\A.txt"},
                                           {"OTHER", "kept"},
                                           {"CLASSKEY", "Tavlo.Game"},
                                           {"FILE", "C:\\B.txt"}}));
 }
 
-TEST_F(LogTest, CommitIntoAMissingDirectoryWritesNothing) {
-  CopyText(setupState.destinationDir, (kRoot + "\\Missing").c_str());
+// The record cannot be written: the error box says so and nothing has changed, so that the
+// caller can undo the run; what the journal kept aside is still there to put back.
+TEST_F(LogTest, ACommitThatCannotWriteTheRecordSaysSoAndLetsGoOfNothing) {
+  ASSERT_TRUE(WriteFileText(kDest + "\\Old.wav", "earlier"));
+  const std::string missing = kRoot + "\\Missing";
+  CopyText(setupState.destinationDir, missing.c_str());
   Log log;
+  ASSERT_TRUE(log.journal.KeepAside((kDest + "\\Old.wav").c_str()));
   log.Record(TagFile, "C:\\B.txt");
-  log.Commit();
-  EXPECT_FALSE(DirectoryExists(kRoot + "\\Missing"));
+  std::vector<std::string> boxes;
+  std::thread answer = driver::AnswerErrorBoxes(boxes);
+  EXPECT_FALSE(log.Commit(nullptr));
+  answer.join();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Can't create file " + missing +
+                                            "\\Uninstall.dat\n\nInstallation will be terminated."});
+  EXPECT_FALSE(DirectoryExists(missing));
+  log.Rollback();
+  EXPECT_EQ(ReadFileText(kDest + "\\Old.wav"), "earlier");
+}
+
+// A record the reader cannot take in whole is never rewritten from a shorter reading: it is
+// kept beside the new one under another name, which the new record lists.
+TEST_F(LogTest, AnEarlierRecordNotReadInWholeIsKeptAndRecorded) {
+  const struct {
+    const char* title;
+    std::string bytes;
+    UninstallEntries read;
+  } cases[] = {
+      {"another root", "<?xml version=\"1.0\"?>\r\n<REMOVE>\r\n  <FILE>C:\\A</FILE>\r\n</REMOVE>\r\n", {}},
+      {"a document type", "<!DOCTYPE u>\r\n" + UninstallDat({{"FILE", "C:\\A"}}), {}},
+      {"binary bytes", UninstallDat({{"FILE", "C:\\A"}}).substr(0, 36) + std::string(1, '\0') + "\x7f",
+       {}},
+      {"a comment", UninstallDat({{"FILE", "C:\\A"}}) + "<!-- a note -->\r\n", {{"FILE", "C:\\A"}}},
+  };
+  const std::string kept = kDest + "\\Uninstall (earlier 1).dat";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(WriteFileText(DatPath(), c.bytes));
+    {
+      Log log;
+      log.Record(TagFile, "C:\\B");
+      EXPECT_TRUE(log.Commit(nullptr));
+    }
+    EXPECT_EQ(ReadFileText(kept), c.bytes);
+    UninstallEntries expected = c.read;
+    expected.push_back({"FILE", kept});
+    expected.push_back({"FILE", "C:\\B"});
+    EXPECT_EQ(ReadFileText(DatPath()), UninstallDat(expected));
+    DeleteFileA(kept.c_str());
+  }
+  // A run that does not finish gives the file back its name.
+  ASSERT_TRUE(WriteFileText(DatPath(), cases[0].bytes));
+  Log log;
+  log.Rollback();
+  EXPECT_EQ(ReadFileText(DatPath()), cases[0].bytes);
+  EXPECT_FALSE(FileExists(kept));
+}
+
+// Entries without text are never recorded, and one already in the file stays once however
+// often the record is merged.
+TEST_F(LogTest, EntriesWithoutTextAreNeitherRecordedNorMultiplied) {
+  const std::string earlier = UninstallDat({{"APPNAME", "Tavlo"}, {"FILE", ""}, {"FOLDER", ""}});
+  ASSERT_TRUE(WriteFileText(DatPath(), earlier));
+  for (int run = 0; run < 3; ++run) {
+    Log log;
+    EXPECT_FALSE(log.Record(TagFile, ""));
+    EXPECT_FALSE(log.Record(TagFolder, nullptr));
+    EXPECT_TRUE(log.Commit(nullptr));
+  }
+  EXPECT_EQ(ReadFileText(DatPath()), earlier);
 }
