@@ -15,10 +15,12 @@
 namespace {
 
 // The game's full path as App Paths records it. On false there is none (or it does not fit).
+// Only read: without administrator rights the keys open for reading all the same.
 bool ReadAppPath(char (&path)[324]) {
   RegKey appPaths, game;
-  return appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey) &&
-         game.Open(appPaths.get(), ProductExeName) && game.GetDefaultText(path, sizeof path);
+  return appPaths.OpenForReading(HKEY_LOCAL_MACHINE, AppPathsKey) &&
+         game.OpenForReading(appPaths.get(), ProductExeName) &&
+         game.GetDefaultText(path, sizeof path);
 }
 
 // The executable's file version and ProductVersion text (US English, code page 1252), each

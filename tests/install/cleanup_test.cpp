@@ -56,31 +56,13 @@ class UpgradeCleanUp : public InstallFixture {
     ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey));
     ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle"));
     if (!unreadable) return;
-    SECURITY_DESCRIPTOR denied;
-    ASSERT_TRUE(InitializeSecurityDescriptor(&denied, SECURITY_DESCRIPTOR_REVISION));
-    ACL empty;  // no entry grants anything
-    ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&denied, TRUE, &empty, FALSE));
-    ASSERT_EQ(RegSetKeySecurity(sibling.get(), DACL_SECURITY_INFORMATION, &denied), ERROR_SUCCESS);
+    ASSERT_TRUE(RestrictKey(UninstallKey, "Brackle", 0));
     RegKey reader;
     bool absent = true;
     ASSERT_FALSE(reader.OpenForReading(uninstall.get(), "Brackle", &absent));
     ASSERT_FALSE(absent);
   }
-  static void RemoveSibling() {
-    RegKey uninstall;
-    if (!uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey)) return;
-    // Its owner may always give the key a descriptor that lets everybody in again.
-    HKEY sibling = nullptr;
-    if (RegOpenKeyExA(uninstall.get(), "Brackle", 0, WRITE_DAC, &sibling) == ERROR_SUCCESS) {
-      SECURITY_DESCRIPTOR open;
-      InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
-      SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
-      RegSetKeySecurity(sibling, DACL_SECURITY_INFORMATION, &open);
-      RegCloseKey(sibling);
-    }
-    RegDeleteKeyA(uninstall.get(), "Brackle");
-  }
+  static void RemoveSibling() { DeleteKey(UninstallKey, "Brackle"); }
 };
 
 }  // namespace

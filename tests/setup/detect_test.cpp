@@ -12,6 +12,7 @@
 #include "setup/state.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ class Detection : public testing::Test {
   }
   void TearDown() override { Clean(); }
   static void Clean() {
-    RegKey appPaths;
-    if (appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey)) RegDeleteKeyA(appPaths.get(), "Tavlo.exe");
+    DeleteKey(AppPathsKey, "Tavlo.exe");
     DeleteTree(kTestRoot);
   }
   // Puts a game executable at dir\Tavlo.exe and records it in App Paths.
@@ -140,4 +140,18 @@ TEST_F(Detection, ReadsOnlyAppPathValuesThatFitWithATerminator) {
     EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
     EXPECT_FALSE(setupState.earlierInstalled || setupState.newerInstalled);
   }
+}
+
+// An entry that an administrator wrote, as a user sees it: readable, not writable. Detection
+// only reads, so it still finds the installation.
+TEST_F(Detection, FindsAnInstallationWhoseEntryCanOnlyBeRead) {
+  const std::string dir = std::string(kTestRoot) + "\\Tavlo";
+  InstallGame(GameStandin(), dir);
+  ASSERT_TRUE(RestrictKey(AppPathsKey, "Tavlo.exe", KEY_READ));
+  RegKey appPaths, game;
+  ASSERT_TRUE(appPaths.OpenForReading(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_FALSE(game.Open(appPaths.get(), "Tavlo.exe"));  // no full access
+  DetectPreviousInstall();
+  EXPECT_STREQ(setupState.installedDir, dir.c_str());
+  EXPECT_TRUE(setupState.earlierInstalled);
 }

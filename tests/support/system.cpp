@@ -20,7 +20,43 @@ bool KeyExists(const char* parent, const char* sub) {
   return key.Open(HKEY_LOCAL_MACHINE, parent) && child.Open(key.get(), sub);
 }
 
+namespace {
+
+// Sets the key's access list; a null one lets everybody in.
+bool SetKeyAccess(const char* parent, const char* sub, PACL acl) {
+  RegKey key;
+  HKEY child = nullptr;
+  if (!key.Open(HKEY_LOCAL_MACHINE, parent) ||
+      RegOpenKeyExA(key.get(), sub, 0, WRITE_DAC, &child) != ERROR_SUCCESS)
+    return false;
+  SECURITY_DESCRIPTOR descriptor;
+  bool set = InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+             RegSetKeySecurity(child, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  RegCloseKey(child);
+  return set;
+}
+
+}  // namespace
+
+bool RestrictKey(const char* parent, const char* sub, REGSAM allowed) {
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everybody = nullptr;
+  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everybody))
+    return false;
+  alignas(DWORD) BYTE buffer[256];
+  auto* acl = reinterpret_cast<PACL>(buffer);
+  bool set = InitializeAcl(acl, sizeof buffer, ACL_REVISION) &&
+             (allowed == 0 || AddAccessAllowedAce(acl, ACL_REVISION, allowed, everybody)) &&
+             SetKeyAccess(parent, sub, acl);
+  FreeSid(everybody);
+  return set;
+}
+
+void UnrestrictKey(const char* parent, const char* sub) { SetKeyAccess(parent, sub, nullptr); }
+
 void DeleteKey(const char* parent, const char* sub) {
+  UnrestrictKey(parent, sub);
   RegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, parent)) RegDeleteKeyA(key.get(), sub);
 }

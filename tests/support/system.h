@@ -8,6 +8,12 @@
 #include <vector>
 
 bool KeyExists(const char* parent, const char* sub);
+// Gives HKEY_LOCAL_MACHINE\parent\sub a security descriptor that allows everybody only
+// allowed (0: nothing at all), as a key written by an administrator looks to a user. False
+// when it could not be set.
+bool RestrictKey(const char* parent, const char* sub, REGSAM allowed);
+// Lets everybody into the key again, so that it can be changed and deleted.
+void UnrestrictKey(const char* parent, const char* sub);
 void DeleteKey(const char* parent, const char* sub);
 // A REG_SZ value of HKEY_LOCAL_MACHINE\parent\sub (null name: the default value), without
 // its terminator; "(no key)" or "(no value)" when there is none. size receives the stored
