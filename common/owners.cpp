@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-bool RegKey::Open(HKEY parent, const char* subKey) {
+bool RegKey::Open(HKEY parent, const char* subKey, REGSAM access) {
   Close();
-  if (RegOpenKeyExA(parent, subKey, 0, KEY_ALL_ACCESS, &key_) == ERROR_SUCCESS) return true;
+  if (RegOpenKeyExA(parent, subKey, 0, access, &key_) == ERROR_SUCCESS) return true;
   key_ = nullptr;
   return false;
 }
@@ -24,10 +24,10 @@ bool RegKey::SetText(const char* name, const char* value) {
                         DWORD(strlen(value) + 1)) == ERROR_SUCCESS;
 }
 
-bool RegKey::GetDefaultText(char* out, DWORD size) {
+bool RegKey::GetText(const char* name, char* out, DWORD size) {
   if (size == 0) return false;
   DWORD length = size;
-  if (RegQueryValueExA(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
+  if (RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
                        &length) != ERROR_SUCCESS) {
     out[0] = '\0';
     return false;

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-// A registry key, always opened or created with full access; a key that cannot be opened
-// counts as absent.
+// A registry key, opened or created with full access unless asked otherwise; a key that
+// cannot be opened counts as absent.
 class RegKey {
  public:
   RegKey() = default;
@@ -17,19 +17,60 @@ class RegKey {
   ~RegKey() { Close(); }
 
   // Opens an existing key. On false the owner holds no key.
-  bool Open(HKEY parent, const char* subKey);
+  bool Open(HKEY parent, const char* subKey, REGSAM access = KEY_ALL_ACCESS);
   // Creates the key, or opens it when it exists. On false the owner holds no key.
   bool Create(HKEY parent, const char* subKey);
   // Stores a REG_SZ value with its terminating zero; a null name is the default value.
   bool SetText(const char* name, const char* value);
-  // Reads the default value into out[size]. True when it fits with a terminator (one is
-  // added when the stored value lacks it); on false out is empty.
-  bool GetDefaultText(char* out, DWORD size);
+  // Reads the value (a null name: the default value) into out[size]. True when it fits with
+  // a terminator (one is added when the stored value lacks it); on false out is empty.
+  bool GetText(const char* name, char* out, DWORD size);
+  bool GetDefaultText(char* out, DWORD size) { return GetText(nullptr, out, size); }
   HKEY get() const { return key_; }
   void Close();
 
  private:
   HKEY key_ = nullptr;
+};
+
+// A kernel object handle (file, process, thread), closed once. Both null and
+// INVALID_HANDLE_VALUE mean none: the system's calls answer a failure with either.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Reset(nullptr); }
+  void Reset(HANDLE handle) {
+    if (valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A directory listing of FindFirstFileA, ended once.
+class FindHandle {
+ public:
+  // Starts the listing of pattern (C:\Folder\*); the first match is in data.
+  explicit FindHandle(const char* pattern) : find_(FindFirstFileA(pattern, &data)) {}
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  ~FindHandle() {
+    if (found()) FindClose(find_);
+  }
+  // Whether the listing started; then data holds a match.
+  bool found() const { return find_ != INVALID_HANDLE_VALUE; }
+  // Moves data to the next match; false at the end.
+  bool Next() { return found() && FindNextFileA(find_, &data); }
+
+  WIN32_FIND_DATAA data;
+
+ private:
+  HANDLE find_;
 };
 
 // COM on this thread, for as long as the owner lives.
