@@ -46,11 +46,14 @@ bool WriteUninstallEntry(const FileEntry& uninstaller) {
   // Windows runs this value as a command line: unquoted, a path with spaces such as
   // C:\Program Files\Tavlo\Uninstall.exe would let C:\Program.exe run instead.
   char command[MAX_PATH + 2];
+  char quietCommand[sizeof command + 3];  // the command and " /S": the uninstaller asks nothing
   return product.Create(UninstallKey, ProductName, TagUninstKey) &&
          FormatText(command, sizeof command, "\"%s\\%s\"", setupState.destinationDir,
                     uninstaller.name) &&
+         FormatText(quietCommand, sizeof quietCommand, "%s /S", command) &&
          product.key().SetText("DisplayName", ProductName) &&
-         product.key().SetText("UninstallString", command);
+         product.key().SetText("UninstallString", command) &&
+         product.key().SetText("QuietUninstallString", quietCommand);
 }
 
 }  // namespace

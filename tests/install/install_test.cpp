@@ -160,6 +160,8 @@ TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
   EXPECT_EQ(size, 6u);
   EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"),
             "\"" + kDest + "\\Uninstall.exe\"");
+  EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString"),
+            "\"" + kDest + "\\Uninstall.exe\" /S");
 
   const struct {
     std::string link, target, description;
