@@ -67,6 +67,12 @@ void Click(HWND sheet, int controlId) {
   PostMessageA(GetDlgItem(Page(sheet), controlId), BM_CLICK, 0, 0);
 }
 
+void SetPageText(HWND sheet, int controlId, const std::string& text) {
+  // The system carries the text of WM_SETTEXT across processes.
+  SendMessageA(GetDlgItem(Page(sheet), controlId), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void GoToDestination(HWND sheet) {
   Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_LICENSE));

@@ -31,8 +31,10 @@ bool ButtonEnabled(HWND sheet, int buttonId);
 std::string PageText(HWND sheet, int controlId);
 bool PageChecked(HWND sheet, int controlId);
 bool PageControlVisible(HWND sheet, int controlId);
-// Clicks a check box or radio button of the page shown.
+// Clicks a check box, radio button or push button of the page shown.
 void Click(HWND sheet, int controlId);
+// Types a text into an edit field of the page shown (it replaces the field's text).
+void SetPageText(HWND sheet, int controlId, const std::string& text);
 
 // Next on the welcome page, the licence accepted, Next again: the destination page.
 void GoToDestination(HWND sheet);

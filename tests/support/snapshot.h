@@ -1,0 +1,27 @@
+// What a run leaves in the system, for round trips that compare it before and after: the
+// files and folders below some folders, the registry keys below some keys with their
+// values, and what waits for the next restart to be deleted.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+// One line per item, sorted.
+using Snapshot = std::set<std::string>;
+
+// Every folder ("path\"), file ("path, size") and link ("path (link)") below each folder,
+// the folders themselves included; links and the folders named in skip are not entered.
+Snapshot FileSnapshot(const std::vector<std::string>& folders,
+                      const std::vector<std::string>& skip = {});
+
+// Every key ("key\") and value ("key\name = data") below each key of HKEY_LOCAL_MACHINE,
+// the keys themselves included.
+Snapshot KeySnapshot(const std::vector<std::string>& keys);
+
+// The lines of one snapshot that the other lacks.
+std::vector<std::string> Missing(const Snapshot& from, const Snapshot& in);
+
+// The files and folders the system deletes at the next restart (the session manager's
+// pending deletions), by their paths.
+std::vector<std::string> PendingDeletions();
