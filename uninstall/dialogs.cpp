@@ -14,6 +14,38 @@ struct DialogContent {
   LPCSTR icon;       // a system icon in place of the template's, or null
 };
 
+// The templates leave room for the longest text; a shorter one gives that room back: the
+// text control, the buttons below it and the dialog shrink to the text (or the icon).
+void FitToText(HWND dialog) {
+  HWND text = GetDlgItem(dialog, IDC_UNINSTALL_TEXT);
+  RECT box, icon;
+  GetWindowRect(text, &box);
+  GetWindowRect(GetDlgItem(dialog, IDC_UNINSTALL_ICON), &icon);
+  char content[MessageSize];
+  GetWindowTextA(text, content, sizeof content);
+  RECT needed = {0, 0, box.right - box.left, 0};
+  HDC dc = GetDC(text);
+  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
+  DrawTextA(dc, content, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  SelectObject(dc, font);
+  ReleaseDC(text, dc);
+  LONG height = needed.bottom > icon.bottom - icon.top ? needed.bottom : icon.bottom - icon.top;
+  int shrink = static_cast<int>(box.bottom - box.top - height);
+  if (shrink <= 0) return;
+  SetWindowPos(text, nullptr, 0, 0, box.right - box.left, height, SWP_NOMOVE | SWP_NOZORDER);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    if (place.top < box.bottom) continue;  // only what lies below the text moves
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(child, nullptr, place.left, place.top - shrink, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - shrink,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
+
 // Every dialog of the program: any command ends it with its id (Escape and the close box
 // give IDCANCEL).
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,6 +56,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (content->icon != nullptr)
         SendDlgItemMessageA(dialog, IDC_UNINSTALL_ICON, STM_SETICON,
                             reinterpret_cast<WPARAM>(LoadIconA(nullptr, content->icon)), 0);
+      FitToText(dialog);
       return TRUE;  // the focus goes to the first tab stop: the default button
     }
     case WM_COMMAND:
