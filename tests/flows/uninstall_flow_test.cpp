@@ -135,6 +135,12 @@ std::string UninstallThroughTheShortcut(const std::string& group) {
   return uninstall::RemoveLikeAUser(link.target, link.workdir);
 }
 
+// The Uninstall entry's quiet command, run as the system runs it; its exit code. A window
+// would wait for an answer: the command ends on its own only when none showed.
+int UninstallByTheQuietCommand() {
+  return uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString"));
+}
+
 // Version 2.1 as it was left in kEarlier, with the maker's shared uninstaller, and found by
 // Setup through App Paths.
 void PutVersion21InPlace() {
@@ -183,8 +189,7 @@ TEST_F(UninstallRoundTrip, WithoutDesktopShortcutRemovedByTheQuietCommand) {
   Choices choices;
   choices.desktop = false;
   InstallThroughTheWizard(choices, kDest);
-  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString")), 0);
-  // No window showed: the program ended on its own.
+  EXPECT_EQ(UninstallByTheQuietCommand(), 0);
   ExpectAsBefore(before, {});
 }
 
@@ -213,7 +218,7 @@ TEST_F(UninstallRoundTrip, AReinstallWithItsMergedRecordRemovedByTheQuietCommand
   EXPECT_NE(ReadFileText(kDest + "\\Uninstall.dat")
                 .find("</UNINSTKEY>\r\n  <FILE>" + desktopLink + "</FILE>\r\n</UNINSTALL>"),
             std::string::npos);
-  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString")), 0);
+  EXPECT_EQ(UninstallByTheQuietCommand(), 0);
   ExpectAsBefore(before, {});
 }
 

@@ -9,12 +9,17 @@
 
 namespace uninstall {
 
-std::string RemoveLikeAUser(const std::string& program, const std::string& workdir) {
-  ProgramRun first(program, "", workdir);
-  HWND question = driver::WaitForDialog(Caption, IDYES, first.id());
-  if (question == nullptr) return "(no question)";
+bool ConfirmRemoval(DWORD processId) {
+  HWND question = driver::WaitForDialog(Caption, IDYES, processId);
+  if (question == nullptr) return false;
   EXPECT_EQ(driver::ControlText(question, IDC_UNINSTALL_TEXT), Question);
   driver::Press(question, IDYES);
+  return true;
+}
+
+std::string RemoveLikeAUser(const std::string& program, const std::string& workdir) {
+  ProgramRun first(program, "", workdir);
+  if (!ConfirmRemoval(first.id())) return "(no question)";
   EXPECT_EQ(first.WaitForExit(), 0);  // it has handed the work to its copy
   return CloseMessage();
 }

@@ -12,6 +12,10 @@ constexpr const char* Caption = "Tavlo Uninstall";
 constexpr const char* Question =
     "Are you sure you want to completely remove Tavlo and all of its components?";
 
+// Answers the question of the uninstaller's first process with Yes; false when it did not
+// show.
+bool ConfirmRemoval(DWORD processId);
+
 // Starts the uninstaller as the shell does (the program, in workdir, without arguments),
 // answers its question with Yes and returns the closing message (CloseMessage).
 std::string RemoveLikeAUser(const std::string& program, const std::string& workdir);
