@@ -246,7 +246,9 @@ void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
   for (const Action& action : plan) {
     if (action.outcome != Outcome::Stayed) continue;
     if (IsFileTarget(action.target)) {
-      leftovers.AddPath(action.text);
+      // A file entry that named a folder stayed untouched; a folder entry may have removed
+      // it since.
+      if (GetFileAttributesA(action.text) != INVALID_FILE_ATTRIBUTES) leftovers.AddPath(action.text);
     } else if (IsFolderTarget(action.target)) {
       ListFolder(plan, action, leftovers);
     } else {

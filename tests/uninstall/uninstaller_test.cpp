@@ -263,7 +263,8 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
 }
 
 // Entries no installation may hold are passed over without harm: relative paths, paths out
-// of the installation or reaching out of it, over-long ones, duplicates in other letters.
+// of the installation or reaching out of it, over-long ones, duplicates in other letters, a
+// folder listed as a file.
 TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
   MakeDirectories(kVictims);
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
@@ -275,6 +276,7 @@ TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
                   {"FILE", kDir + "\\" + std::string(300, 'x')},
                   {"FILE", "c:\\uninstallTEST\\tavlo\\CARDSETS\\classic.PNG"},
                   {"file", kDir + "\\Tavlo.exe"},
+                  {"FILE", kDir + "\\Cardsets"},  // a folder: not touched as a file
                   {"FOLDER", kVictims},
                   {"FOLDER", kRoot},  // made by Setup for the destination
                   {"FILE", ""},
