@@ -8,8 +8,9 @@
 
 class Rxml;
 
-// Largest record read; Setup's records hold a few kilobytes.
-constexpr size_t MaxRecordSize = 4 * 1024 * 1024;
+// Largest record read. Setup's records hold a few kilobytes, and merging keeps each entry
+// once; the bound keeps the plan's search for duplicates short whatever a file holds.
+constexpr size_t MaxRecordSize = 1024 * 1024;
 
 // Reads the record's bytes into root (an element named UNINSTALL). True when the record is
 // whole and Tavlo's: no zero byte in it, nothing but blanks after the root's closing tag

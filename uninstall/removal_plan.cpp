@@ -1,5 +1,6 @@
 #include "uninstall/removal_plan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -66,6 +67,39 @@ int Family(Target target) {
   }
 }
 
+// Orders texts like EqualsNoCase compares them: ASCII letters in any case are equal.
+int CompareNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char left = static_cast<unsigned char>(AsciiUpper(*a));
+    unsigned char right = static_cast<unsigned char>(AsciiUpper(*b));
+    if (left != right || left == '\0') return left - right;
+  }
+}
+
+// Passes over every action that names, in any letter case, what an earlier one of its
+// family names. Sorted, equal texts stand together, the earliest first.
+bool IgnoreDuplicates(Action* actions, int count) {
+  std::unique_ptr<int[]> order(new (std::nothrow) int[count]);
+  if (!order) return false;
+  for (int i = 0; i < count; ++i) order[i] = i;
+  auto family = [actions](int i) {
+    return actions[i].target == Target::Ignored ? -1 : Family(actions[i].target);
+  };
+  std::sort(order.get(), order.get() + count, [&](int a, int b) {
+    if (family(a) != family(b)) return family(a) < family(b);
+    if (family(a) < 0) return a < b;
+    int texts = CompareNoCase(actions[a].text, actions[b].text);
+    return texts != 0 ? texts < 0 : a < b;
+  });
+  for (int i = 1; i < count; ++i) {
+    int earlier = order[i - 1], later = order[i];
+    if (family(later) >= 0 && family(earlier) == family(later) &&
+        EqualsNoCase(actions[earlier].text, actions[later].text))
+      actions[later].target = Target::Ignored;  // the earlier one keeps its family here
+  }
+  return true;
+}
+
 bool IsFolder(Target target) { return target == Target::Folder || target == Target::RecordFolder; }
 
 const char* const kRemovalTags[] = {TagFile, TagFolder, TagAppKey, TagUninstKey, TagClassKey};
@@ -124,17 +158,19 @@ bool RemovalPlan::Build(Rxml& record, const Places& places) {
     return false;
   }
   int count = 0;
-  bool listsRecord = false;
   for (Rxml* entry = record.children.First(); entry; entry = List<Rxml>::Next(entry)) {
     if (!IsRemovalTag(entry->name)) continue;
-    Action& action = unsorted[count];
+    Action& action = unsorted[count++];
     action = {Target::Ignored, entry->GetText(), entry, 0, 0, Outcome::Pending};
     action.target = Classify(entry->name, entry->GetText(), action.trustedLength);
-    if (IsDuplicate(action, unsorted.get(), count)) action.target = Target::Ignored;
     if (action.text != nullptr) action.depth = Depth(action.text);
-    listsRecord = listsRecord || action.target == Target::Record;
-    ++count;
   }
+  if (!IgnoreDuplicates(unsorted.get(), count)) {
+    actions_.reset();
+    return false;
+  }
+  bool listsRecord = false;
+  for (int i = 0; i < count; ++i) listsRecord = listsRecord || unsorted[i].target == Target::Record;
   if (!listsRecord)
     unsorted[count++] = {Target::Record, recordPath_, nullptr, strlen(places.installDir),
                          Depth(recordPath_), Outcome::Pending};
@@ -180,16 +216,6 @@ Target RemovalPlan::ClassifyFolder(const char* path, size_t& trustedLength) cons
   }
   if (ClassifyFile(path, trustedLength) == Target::Ignored) return Target::Ignored;
   return Target::Folder;
-}
-
-bool RemovalPlan::IsDuplicate(const Action& action, const Action* earlier, int count) const {
-  if (action.target == Target::Ignored) return false;
-  for (int i = 0; i < count; ++i)
-    if (earlier[i].target != Target::Ignored &&
-        Family(earlier[i].target) == Family(action.target) &&
-        EqualsNoCase(earlier[i].text, action.text))
-      return true;
-  return false;
 }
 
 void RemovalPlan::Order(const Action* unsorted, int count) {

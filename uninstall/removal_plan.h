@@ -81,7 +81,6 @@ class RemovalPlan {
   Target Classify(const char* tag, const char* text, size_t& trustedLength) const;
   Target ClassifyFile(const char* path, size_t& trustedLength) const;
   Target ClassifyFolder(const char* path, size_t& trustedLength) const;
-  bool IsDuplicate(const Action& action, const Action* earlier, int count) const;
   void Order(const Action* unsorted, int count);
 
   Places places_ = {};
