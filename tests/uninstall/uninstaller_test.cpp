@@ -154,6 +154,7 @@ TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
   EXPECT_NE(driver::ControlText(inUse, IDC_UNINSTALL_TEXT).find("\n" + kDir + "\\Tavlo.exe\n"),
             std::string::npos);
   driver::Press(inUse, IDRETRY);  // still running: asked again
+  ASSERT_TRUE(driver::WaitForClose(inUse));
   inUse = driver::WaitForDialog(uninstall::Caption, IDRETRY, driver::AnyProcess);
   ASSERT_NE(inUse, nullptr);
   PostMessageA(gameWindow, WM_CLOSE, 0, 0);
