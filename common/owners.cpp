@@ -38,10 +38,10 @@ bool RegKey::SetNumber(const char* name, DWORD value) {
                         sizeof value) == ERROR_SUCCESS;
 }
 
-bool RegKey::GetDefaultText(char* out, DWORD size) {
+bool RegKey::GetText(const char* name, char* out, DWORD size) {
   if (size == 0) return false;
   DWORD length = size;
-  if (RegQueryValueExA(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
+  if (RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
                        &length) != ERROR_SUCCESS) {
     out[0] = '\0';
     return false;

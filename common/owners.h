@@ -27,14 +27,55 @@ class RegKey {
   bool SetText(const char* name, const char* value);
   // Stores a REG_DWORD value.
   bool SetNumber(const char* name, DWORD value);
-  // Reads the default value into out[size]. True when it fits with a terminator (one is
-  // added when the stored value lacks it); on false out is empty.
-  bool GetDefaultText(char* out, DWORD size);
+  // Reads the value (a null name: the default value) into out[size]. True when it fits with
+  // a terminator (one is added when the stored value lacks it); on false out is empty.
+  bool GetText(const char* name, char* out, DWORD size);
+  bool GetDefaultText(char* out, DWORD size) { return GetText(nullptr, out, size); }
   HKEY get() const { return key_; }
   void Close();
 
  private:
   HKEY key_ = nullptr;
+};
+
+// A kernel object handle (file, process, thread), closed once. Both null and
+// INVALID_HANDLE_VALUE mean none: the system's calls answer a failure with either.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Reset(nullptr); }
+  void Reset(HANDLE handle) {
+    if (valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A directory listing of FindFirstFileA, ended once.
+class FindHandle {
+ public:
+  // Starts the listing of pattern (C:\Folder\*); the first match is in data.
+  explicit FindHandle(const char* pattern) : find_(FindFirstFileA(pattern, &data)) {}
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  ~FindHandle() {
+    if (found()) FindClose(find_);
+  }
+  // Whether the listing started; then data holds a match.
+  bool found() const { return find_ != INVALID_HANDLE_VALUE; }
+  // Moves data to the next match; false at the end.
+  bool Next() { return found() && FindNextFileA(find_, &data); }
+
+  WIN32_FIND_DATAA data;
+
+ private:
+  HANDLE find_;
 };
 
 // COM on this thread, for as long as the owner lives.

@@ -50,6 +50,12 @@ bool EqualsNoCase(const char* a, const char* b) {
   }
 }
 
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix)
+    if (AsciiUpper(*text) != AsciiUpper(*prefix)) return false;
+  return true;
+}
+
 bool CutAtLastBackslash(char* text) {
   char* last = strrchr(text, '\\');
   if (last == nullptr) return false;

@@ -27,6 +27,9 @@ inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 
 // Equality without regard to the case of the ASCII letters; all other bytes must match.
 bool EqualsNoCase(const char* a, const char* b);
 
+// True when text begins with prefix, compared like EqualsNoCase.
+bool StartsWithNoCase(const char* text, const char* prefix);
+
 // Cuts text at its last backslash (the backslash becomes the terminator). Returns false and
 // leaves text whole when it holds no backslash.
 bool CutAtLastBackslash(char* text);

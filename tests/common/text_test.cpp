@@ -42,6 +42,23 @@ TEST(BoundedText, EqualsNoCaseFoldsAsciiLettersOnly) {
   for (const auto& c : cases) EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
+TEST(BoundedText, StartsWithNoCaseFoldsAsciiLettersOnly) {
+  const struct {
+    const char* text;
+    const char* prefix;
+    bool starts;
+  } cases[] = {
+      {"C:\\Program Files\\Tavlo\\Tavlo.exe", "c:\\program files\\TAVLO", true},
+      {"Tavlo", "Tavlo", true},
+      {"Tavlo", "", true},
+      {"Tav", "Tavlo", false},  // a shorter text is never read past its end
+      {"", "T", false},
+      {"Fran\xE7" "ais", "FRAN\xC7", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StartsWithNoCase(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+}
+
 TEST(BoundedText, CutAtLastBackslashKeepsTheDirectory) {
   const struct {
     const char* path;

@@ -84,12 +84,15 @@ void Prepare(Start start) {
     LayOutVersion21(kUpgrade, HostPath(std::string(PROBES_DIR) + "/probe_2_1.exe"), true);
 }
 
-// What a run may touch.
+// What a run may touch: the files of both destinations, the program group, the desktop and
+// the maker's folder, and both registry entries.
 Snapshot TakeSystemSnapshot() {
-  return TakeSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
-                       SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder},
-                      {std::string(AppPathsKey) + "\\" + ProductExeName,
-                       std::string(UninstallKey) + "\\" + ProductName});
+  Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
+                                 SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder});
+  for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
+                                              std::string(UninstallKey) + "\\" + ProductName}))
+    lines.insert(line);
+  return lines;
 }
 
 // A file held open without sharing by this test, as another program can: it can be neither
@@ -218,7 +221,7 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
         EXPECT_EQ(boxes[0].rfind(stop.errorPrefix, 0), 0u) << boxes[0];
       }
     }
-    EXPECT_EQ(SnapshotDifferences(before, TakeSystemSnapshot()), "");
+    EXPECT_EQ(Differences(before, TakeSystemSnapshot()), "");
     ExpectNothingStarted();
     unwritable.reset();
     keyAway.reset();
@@ -266,8 +269,8 @@ TEST_P(RollbackFlow, AFinishedRunGivesWhatItAlwaysGave) {
                              UninstallEntries::value_type{
                                  "FOLDER", SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"}));
   EXPECT_EQ(ReadFileText(destination + "\\Uninstall.dat"), UninstallDat(expected));
-  for (const auto& [item, what] : TakeSystemSnapshot().items)
-    EXPECT_EQ(item.find("\\Tav"), item.find("\\Tavlo")) << "left aside: " << item;
+  for (const std::string& line : TakeSystemSnapshot())
+    EXPECT_EQ(line.find("\\Tav"), line.find("\\Tavlo")) << "left aside: " << line;
   if (start != Start::Upgrade) return;
   for (const char* name : {"BOING.WAV", "MEEPMEEP.WAV", "OK.WAV", "RINGIN.WAV",
                            "Cardsets\\Classic.bmp"})

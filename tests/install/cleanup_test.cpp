@@ -103,11 +103,11 @@ TEST_F(UpgradeCleanUp, DeletesRenamesRecordsAndWritesTheVersionFile) {
 // the old Uninstall.dat and the shared uninstaller with its folders.
 TEST_F(UpgradeCleanUp, ARollbackGivesTheEarlierInstallationBack) {
   const std::vector<std::string> places = {kOld, MakerCommonFolder};
-  const Snapshot before = TakeSnapshot(places, {});
+  const Snapshot before = FileSnapshot(places);
   StartRun();
   CleanUpPreviousVersion();
   log_->Rollback();
-  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(places, {})), "");
+  EXPECT_EQ(Differences(before, FileSnapshot(places)), "");
 }
 
 // The shared uninstaller goes only when no sibling product can need it: a registered one, or

@@ -31,28 +31,6 @@ namespace {
 const std::string kDest = "C:\\Program Files\\Tavlo";
 const std::string kClosing = "\n\nInstallation will be terminated.";
 
-struct Link {
-  std::string target, workdir, description;
-};
-
-Link ReadLink(const std::string& path) {
-  Link link;
-  ComPtr<IShellLinkA> shell;
-  ComPtr<IPersistFile> file;
-  WCHAR wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              shell.out())) ||
-      FAILED(shell->QueryInterface(IID_IPersistFile, file.out())) ||
-      FAILED(file->Load(wide, STGM_READ)))
-    return link;
-  char text[MAX_PATH];
-  if (SUCCEEDED(shell->GetPath(text, MAX_PATH, nullptr, 0))) link.target = text;
-  if (SUCCEEDED(shell->GetWorkingDirectory(text, MAX_PATH))) link.workdir = text;
-  if (SUCCEEDED(shell->GetDescription(text, MAX_PATH))) link.description = text;
-  return link;
-}
-
 class InstallSequence : public InstallFixture {
  protected:
   InstallSequence() : InstallFixture(kDest) {}

@@ -2,88 +2,132 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 
 #include "common/owners.h"
+#include "common/text.h"
 #include "tests/support/files.h"
 
 namespace {
 
-// FNV-1a: enough to tell whether a file's bytes changed, without holding them all.
+// FNV-1a: enough to tell whether a file's bytes changed.
 uint64_t Hash(const std::string& bytes) {
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
   return hash;
 }
 
-void AddFolder(Snapshot& snapshot, const std::string& folder) {
-  snapshot.items[folder] = "folder";
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = found.cFileName;
+void WalkFolder(const std::string& folder, const std::vector<std::string>& skip,
+                Snapshot& lines) {
+  lines.insert(folder + "\\");
+  for (const std::string& skipped : skip)
+    if (EqualsNoCase(skipped.c_str(), folder.c_str())) return;
+  FindHandle found((folder + "\\*").c_str());
+  for (bool more = found.found(); more; more = found.Next()) {
+    std::string name = found.data.cFileName;
     if (name == "." || name == "..") continue;
     std::string path = folder + "\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      AddFolder(snapshot, path);
+    DWORD attributes = found.data.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      lines.insert(path + " (link)");  // not entered: Wine links folders to the Linux home
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      WalkFolder(path, skip, lines);
     } else {
       std::string bytes = ReadFileText(path);
-      char text[64];
-      snprintf(text, sizeof text, "file %zu %016llx", bytes.size(),
-               static_cast<unsigned long long>(Hash(bytes)));
-      snapshot.items[path] = text;
+      lines.insert(path + ", " + std::to_string(bytes.size()) + ", " + std::to_string(Hash(bytes)));
     }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  }
 }
 
-void AddKey(Snapshot& snapshot, const std::string& path) {
+void WalkKey(HKEY parent, const std::string& name, const std::string& path, Snapshot& lines) {
   RegKey key;
-  if (!key.OpenForReading(HKEY_LOCAL_MACHINE, path.c_str())) return;
-  const std::string item = "HKLM\\" + path;
-  snapshot.items[item] = "key";
-  DWORD count = 0, longestName = 0, largestData = 0;
-  if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                       &longestName, &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
-    snapshot.items[item] = "key that cannot be read";
+  if (!key.OpenForReading(parent, name.c_str())) return;
+  lines.insert(path + "\\");
+  DWORD keys = 0, longestKey = 0, values = 0, longestName = 0, largestData = 0;
+  if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &keys, &longestKey, nullptr,
+                       &values, &longestName, &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
+    lines.insert(path + "\\ (cannot be read)");
     return;
   }
-  std::string name(longestName + 1, '\0');
-  std::string data(largestData + 1, '\0');
-  for (DWORD index = 0; index < count; ++index) {
-    DWORD nameLength = DWORD(name.size()), size = DWORD(data.size()), type = 0;
-    if (RegEnumValueA(key.get(), index, name.data(), &nameLength, nullptr, &type,
-                      reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-      snapshot.items[item + "\\#" + std::to_string(index)] = "value that cannot be read";
+  std::string valueName(longestName + 1, '\0'), data(largestData + 1, '\0');
+  for (DWORD i = 0; i < values; ++i) {
+    DWORD nameSize = DWORD(valueName.size()), dataSize = DWORD(data.size()), type = 0;
+    if (RegEnumValueA(key.get(), i, valueName.data(), &nameSize, nullptr, &type,
+                      reinterpret_cast<BYTE*>(data.data()), &dataSize) != ERROR_SUCCESS)
+      lines.insert(path + "\\#" + std::to_string(i) + " (cannot be read)");
     else
-      snapshot.items[item + "\\" + name.substr(0, nameLength)] =
-          "value " + std::to_string(type) + " " + data.substr(0, size);
+      lines.insert(path + "\\" + valueName.substr(0, nameSize) + " = " + std::to_string(type) +
+                   ":" + data.substr(0, dataSize));
+  }
+  std::string child(longestKey + 1, '\0');
+  for (DWORD i = 0; i < keys; ++i) {
+    DWORD size = DWORD(child.size());
+    if (RegEnumKeyExA(key.get(), i, child.data(), &size, nullptr, nullptr, nullptr, nullptr) ==
+        ERROR_SUCCESS)
+      WalkKey(key.get(), child.substr(0, size), path + "\\" + child.substr(0, size), lines);
   }
 }
 
 }  // namespace
 
-Snapshot TakeSnapshot(const std::vector<std::string>& folders,
-                      const std::vector<std::string>& keys) {
-  Snapshot snapshot;
+Snapshot FileSnapshot(const std::vector<std::string>& folders,
+                      const std::vector<std::string>& skip) {
+  Snapshot lines;
   for (const std::string& folder : folders)
-    if (DirectoryExists(folder)) AddFolder(snapshot, folder);
-  for (const std::string& key : keys) AddKey(snapshot, key);
-  return snapshot;
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+      WalkFolder(folder, skip, lines);
+  return lines;
 }
 
-std::string SnapshotDifferences(const Snapshot& before, const Snapshot& after) {
+Snapshot KeySnapshot(const std::vector<std::string>& keys) {
+  Snapshot lines;
+  for (const std::string& key : keys) WalkKey(HKEY_LOCAL_MACHINE, key, key, lines);
+  return lines;
+}
+
+std::vector<std::string> Missing(const Snapshot& from, const Snapshot& in) {
+  std::vector<std::string> missing;
+  std::set_difference(from.begin(), from.end(), in.begin(), in.end(),
+                      std::back_inserter(missing));
+  return missing;
+}
+
+std::string Differences(const Snapshot& before, const Snapshot& after) {
   std::string differences;
-  for (const auto& [item, was] : before.items) {
-    auto now = after.items.find(item);
-    if (now == after.items.end())
-      differences += "gone: " + item + "\n";
-    else if (now->second != was)
-      differences += "changed: " + item + " (" + was + " -> " + now->second + ")\n";
-  }
-  for (const auto& [item, is] : after.items)
-    if (before.items.count(item) == 0) differences += "new: " + item + " (" + is + ")\n";
+  for (const std::string& line : Missing(before, after)) differences += "gone: " + line + "\n";
+  for (const std::string& line : Missing(after, before)) differences += "new: " + line + "\n";
   return differences;
+}
+
+std::string PathOf(const std::string& line) {
+  if (!line.empty() && line.back() == '\\') return line.substr(0, line.size() - 1);
+  size_t hash = line.rfind(", ");
+  size_t size = hash == std::string::npos || hash == 0 ? hash : line.rfind(", ", hash - 1);
+  return line.substr(0, size);
+}
+
+std::vector<std::string> PendingDeletions() {
+  RegKey manager;
+  std::vector<std::string> paths;
+  if (!manager.OpenForReading(HKEY_LOCAL_MACHINE,
+                              "System\\CurrentControlSet\\Control\\Session Manager"))
+    return paths;
+  std::vector<char> data(65536);
+  DWORD size = DWORD(data.size() - 2);
+  if (RegQueryValueExA(manager.get(), "PendingFileRenameOperations", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
+    return paths;
+  // Pairs of names, each ended by a zero: a file, then its new name, empty to delete it.
+  // The buffer's zeros after the value end the last name.
+  for (size_t at = 0; at < size;) {
+    std::string source = data.data() + at;
+    if (source.empty()) break;  // the list's end
+    at += source.size() + 1;
+    std::string target = data.data() + at;
+    at += target.size() + 1;
+    if (target.empty()) paths.push_back(source.rfind("\\??\\", 0) == 0 ? source.substr(4) : source);
+  }
+  return paths;
 }

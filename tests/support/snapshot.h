@@ -1,22 +1,35 @@
-// What a run may have touched, as it is at one moment: every folder and file (its size and
-// bytes) below some folders, and every value of some registry keys. Two snapshots taken
-// before and after a run tell exactly what the run left changed.
+// What a run leaves in the system, for tests that compare it before and after: the files
+// and folders below some folders, the registry keys below some keys with their values, and
+// what waits for the next restart to be deleted.
 #pragma once
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-struct Snapshot {
-  // "path" of a folder or file, or "HKLM\key" and "HKLM\key\value name", each with what it
-  // holds: "folder", "file <size> <hash of the bytes>", "key", "value <type> <bytes>".
-  std::map<std::string, std::string> items;
-};
+// One line per item, sorted.
+using Snapshot = std::set<std::string>;
 
-// Folders and keys (below HKEY_LOCAL_MACHINE) that do not exist are simply not in it; a key
-// is taken with its values, not its sub-keys.
-Snapshot TakeSnapshot(const std::vector<std::string>& folders,
-                      const std::vector<std::string>& keys);
+// Every folder ("path\"), file ("path, size, hash of the bytes") and link ("path (link)")
+// below each folder, the folders themselves included; links and the folders named in skip
+// are not entered.
+Snapshot FileSnapshot(const std::vector<std::string>& folders,
+                      const std::vector<std::string>& skip = {});
 
-// Each item that is only in one of them or differs, one line each; empty when they are equal.
-std::string SnapshotDifferences(const Snapshot& before, const Snapshot& after);
+// Every key ("key\") and value ("key\name = type:data") below each key of
+// HKEY_LOCAL_MACHINE, the keys themselves included.
+Snapshot KeySnapshot(const std::vector<std::string>& keys);
+
+// The lines of one snapshot that the other lacks.
+std::vector<std::string> Missing(const Snapshot& from, const Snapshot& in);
+
+// What differs, a line each ("gone: ..." from before, "new: ..." in after); empty when
+// nothing does.
+std::string Differences(const Snapshot& before, const Snapshot& after);
+
+// The path a line of a file snapshot names.
+std::string PathOf(const std::string& line);
+
+// The files and folders the system deletes at the next restart (the session manager's
+// pending deletions), by their paths.
+std::vector<std::string> PendingDeletions();

@@ -24,6 +24,12 @@ std::string RegistryText(const char* parent, const char* sub, const char* name,
 DWORD RegistryNumber(const char* parent, const char* sub, const char* name);
 std::string SpecialFolder(int csidl);
 
+// What a shell link (.lnk) points to; empty fields when it cannot be read. Needs COM.
+struct Link {
+  std::string target, workdir, description;
+};
+Link ReadLink(const std::string& path);
+
 // setupState at its initial values for a test, as the entry point starts a run: dialogs
 // and payload come from this test program's own resources, item lists are freed by the
 // shell's allocator.

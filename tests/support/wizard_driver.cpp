@@ -4,6 +4,7 @@
 #include <prsht.h>
 #include <shlobj.h>
 
+#include "common/owners.h"
 #include "resources/ids.h"
 #include "tests/support/driver.h"
 
@@ -14,34 +15,6 @@ namespace {
 
 HWND Page(HWND sheet) {
   return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-}
-
-// A visible dialog of the process that holds a folder tree: the folder picker, whose
-// caption is the platform's own. Null after 15 s.
-HWND FindPicker(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    HWND found = nullptr;
-  } search{processId};
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(20)) {
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto* search = reinterpret_cast<Search*>(param);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          char name[64];
-          GetClassNameA(window, name, sizeof name);
-          if (process != search->processId || !IsWindowVisible(window) ||
-              lstrcmpA(name, driver::DialogClass) != 0 ||
-              FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr) == nullptr)
-            return TRUE;
-          search->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -96,6 +69,12 @@ void Click(HWND sheet, int controlId) {
   PostMessageA(GetDlgItem(Page(sheet), controlId), BM_CLICK, 0, 0);
 }
 
+void SetPageText(HWND sheet, int controlId, const std::string& text) {
+  // The system carries the text of WM_SETTEXT across processes.
+  SendMessageA(GetDlgItem(Page(sheet), controlId), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void GoToDestination(HWND sheet) {
   Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_LICENSE));
@@ -112,19 +91,18 @@ void CancelAndExit(HWND sheet, DWORD processId) {
 }
 
 void PickFolder(DWORD processId, const std::string& folder) {
-  HWND picker = FindPicker(processId);
+  HWND picker = driver::WaitForDialog(nullptr, PickerTree, processId);
   ASSERT_NE(picker, nullptr) << "no folder picker";
   // The message takes the path's address in the picker's process.
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
-  ASSERT_NE(process, nullptr);
-  void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+  Handle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+  void* remote = VirtualAllocEx(process.get(), nullptr, folder.size() + 1,
+                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   ASSERT_NE(remote, nullptr);
-  WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
+  WriteProcessMemory(process.get(), remote, folder.c_str(), folder.size() + 1, nullptr);
   SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
   driver::Press(picker, IDOK);
   EXPECT_TRUE(driver::WaitForClose(picker));
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
+  VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
 }
 
 void WalkToFinish(HWND sheet, DWORD processId, const Choices& choices) {
@@ -140,6 +118,7 @@ void WalkToFinish(HWND sheet, DWORD processId, const Choices& choices) {
     driver::Press(warning, IDC_WARNING_OTHER);  // Continue
   }
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_GROUP));
+  if (!choices.group.empty()) SetPageText(sheet, IDC_GROUP_EDIT, choices.group);
   Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESKTOP));
   if (!choices.desktopShortcut) Click(sheet, IDC_DESKTOP_CHECK);

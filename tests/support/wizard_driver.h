@@ -9,6 +9,9 @@
 
 namespace wizard {
 
+// The folder tree of the system's folder picker.
+constexpr int PickerTree = 0x3741;
+
 // The sheet's own buttons.
 constexpr int BackButton = 0x3023;
 constexpr int NextButton = 0x3024;
@@ -31,8 +34,10 @@ bool ButtonEnabled(HWND sheet, int buttonId);
 std::string PageText(HWND sheet, int controlId);
 bool PageChecked(HWND sheet, int controlId);
 bool PageControlVisible(HWND sheet, int controlId);
-// Clicks a check box or radio button of the page shown.
+// Clicks a check box, radio button or push button of the page shown.
 void Click(HWND sheet, int controlId);
+// Types a text into an edit field of the page shown (it replaces the field's text).
+void SetPageText(HWND sheet, int controlId, const std::string& text);
 
 // Next on the welcome page, the licence accepted, Next again: the destination page.
 void GoToDestination(HWND sheet);
@@ -43,6 +48,7 @@ void CancelAndExit(HWND sheet, DWORD processId = 0);
 // What a user chooses on the way to Finish; left as they are, the wizard's own proposals.
 struct Choices {
   std::string browseTo;        // a folder to pick with Browse: the destination is made in it
+  std::string group;           // typed into the group page
   bool otherDirectoryWarning = false;  // that pick warns about the earlier installation's
                                        // directory: Continue
   bool desktopShortcut = true;

@@ -39,6 +39,11 @@ class LogTest : public testing::Test {
     DeleteKey(UninstallKey, "Tavlo");
   }
   static std::string DatPath() { return kDest + "\\Uninstall.dat"; }
+  static Snapshot Take(const std::vector<std::string>& keys) {
+    Snapshot lines = FileSnapshot({kRoot});
+    for (const std::string& line : KeySnapshot(keys)) lines.insert(line);
+    return lines;
+  }
 };
 
 }  // namespace
@@ -114,7 +119,7 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   game.Close();
   const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\Tavlo.exe",
                                          std::string(UninstallKey) + "\\Tavlo"};
-  const Snapshot before = TakeSnapshot({kRoot}, keys);
+  const Snapshot before = Take(keys);
 
   Log log;
   Journal& journal = log.journal;
@@ -146,7 +151,7 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   product.Close();
 
   log.Rollback();
-  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot({kRoot}, keys)), "");
+  EXPECT_EQ(Differences(before, Take(keys)), "");
 }
 
 // Once the run is finished, what was kept aside is deleted, and folders queued for removal

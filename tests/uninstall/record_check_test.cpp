@@ -1,0 +1,66 @@
+// Which Uninstall.dat files the uninstaller acts on.
+#include "uninstall/record_check.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "xml/rxml.h"
+
+namespace {
+
+const std::string kWhole =
+    "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n  <APPNAME>Tavlo</APPNAME>\r\n"
+    "  <FILE>C:\\Program Files\\Tavlo\\Tavlo.exe</FILE>\r\n"
+    "  <FOLDER>C:\\Program Files\\Tavlo</FOLDER>\r\n</UNINSTALL>\r\n";
+
+int Read(const std::string& bytes, bool& usable) {
+  std::unique_ptr<Rxml> root = NewRxml("UNINSTALL");
+  usable = ReadRecord(bytes.data(), bytes.size(), *root);
+  int entries = 0;
+  for (Rxml* entry = root->children.First(); entry; entry = List<Rxml>::Next(entry)) ++entries;
+  return entries;
+}
+
+}  // namespace
+
+TEST(RecordCheck, ActsOnlyOnAWholeRecordOfTavlo) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool usable;
+  } cases[] = {
+      {"as Setup writes it", kWhole, true},
+      {"in other letters, with LF line ends",
+       "<?XML version=\"1.0\"?>\n<uninstall>\n  <appname>TAVLO</appname>\n"
+       "  <file>C:\\Tavlo\\Tavlo.exe</file>\n</Uninstall>\n",
+       true},
+      // Not as Setup writes it: what else the file holds cannot be told from what was read.
+      {"laid out otherwise", "<UNINSTALL><APPNAME>Tavlo</APPNAME></UNINSTALL>", false},
+      {"empty", "", false},
+      {"blank", " \r\n", false},
+      {"cut short", kWhole.substr(0, kWhole.size() - 8), false},
+      {"cut in an entry", kWhole.substr(0, 90), false},
+      {"with a zero byte", std::string(kWhole).replace(60, 1, 1, '\0'), false},
+      {"with something after the root", kWhole + "<FILE>C:\\Windows\\win.ini</FILE>", false},
+      {"of another root", "<TAVLO><APPNAME>Tavlo</APPNAME></TAVLO>", false},
+      {"of another product", "<UNINSTALL><APPNAME>Pellow</APPNAME></UNINSTALL>", false},
+      {"without its product", "<UNINSTALL><FILE>C:\\Tavlo\\Tavlo.exe</FILE></UNINSTALL>", false},
+      {"with an empty product", "<UNINSTALL><APPNAME></APPNAME></UNINSTALL>", false},
+      {"too large", "<UNINSTALL><APPNAME>Tavlo</APPNAME>" + std::string(MaxRecordSize, ' ') +
+                        "</UNINSTALL>",
+       false},
+  };
+  for (const auto& c : cases) {
+    bool usable = false;
+    Read(c.bytes, usable);
+    EXPECT_EQ(usable, c.usable) << c.what;
+  }
+}
+
+TEST(RecordCheck, ReadsEveryEntryOfAWholeRecord) {
+  bool usable = false;
+  EXPECT_EQ(Read(kWhole, usable), 3);
+  EXPECT_TRUE(usable);
+}

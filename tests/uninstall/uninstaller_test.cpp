@@ -1,0 +1,327 @@
+// The built Uninstall.exe over small installations laid out by hand, as Setup leaves them:
+// what it keeps, the file in use, bad records, entries it must pass over, links, and keys
+// another installation has taken over.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/owners.h"
+#include "common/product.h"
+#include "tests/support/driver.h"
+#include "tests/support/files.h"
+#include "tests/support/host_path.h"
+#include "tests/support/program_run.h"
+#include "tests/support/snapshot.h"
+#include "tests/support/system.h"
+#include "tests/support/uninstall_driver.h"
+#include "uninstall/ids.h"
+#include "uninstall/messages.h"
+
+namespace {
+
+const std::string kRoot = "C:\\UninstallTest";
+const std::string kDir = kRoot + "\\Tavlo";
+const std::string kVictims = "C:\\UninstallVictims";  // what no uninstall may touch
+const std::string kProgram = kDir + "\\Uninstall.exe";
+const std::string kIntro =
+    "Tavlo was removed from your computer, except for these items, which Setup did not "
+    "install or which could not be removed:\n\n";
+
+const char* const kFiles[] = {"Tavlo.exe", "Cardsets\\Classic.png", "Cardsets\\Dutch.png",
+                              "ReadMe.txt", "Uninstall.exe", "Uninstall.dat"};
+
+// The record of the small installation, with extra entries before its folders.
+UninstallEntries Record(const UninstallEntries& extra = {}) {
+  UninstallEntries entries = {{"APPNAME", "Tavlo"}};
+  for (const char* name : kFiles) entries.push_back({"FILE", kDir + "\\" + name});
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  entries.push_back({"FOLDER", kDir});
+  entries.push_back({"FOLDER", kDir + "\\Cardsets"});
+  entries.push_back({"APPKEY", "Tavlo.exe"});
+  entries.push_back({"UNINSTKEY", "Tavlo"});
+  return entries;
+}
+
+void SetValue(const char* parent, const char* sub, const char* name, const std::string& value) {
+  RegKey parentKey, key;
+  ASSERT_TRUE(parentKey.Create(HKEY_LOCAL_MACHINE, parent));
+  ASSERT_TRUE(key.Create(parentKey.get(), sub));
+  key.SetText(name, value.c_str());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A Unix symbolic link in the prefix, made by the system's ln through drive Z:. False when
+// it could not be made (not under Wine) or does not show as a link.
+bool MakeLink(const std::string& link, const std::string& unixTarget) {
+  ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + link.substr(link.rfind('\\') + 1) + "\"",
+                link.substr(0, link.rfind('\\')));
+  // Wine does not follow a Unix process to its end: wait for the link itself.
+  for (int wait = 0; wait < 100 && !Exists(link); ++wait) Sleep(50);
+  return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
+}
+
+class Uninstaller : public testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    DeleteTree(kRoot);
+    DeleteTree(kVictims);
+    DeleteKey(AppPathsKey, "Tavlo.exe");
+    DeleteKey(UninstallKey, "Tavlo");
+    for (const char* name : {"TavloTest.Game", "TavloTest.Other"}) {
+      DeleteKey(("Software\\Classes\\" + std::string(name) + "\\shell\\open").c_str(), "command");
+      DeleteKey(("Software\\Classes\\" + std::string(name) + "\\shell").c_str(), "open");
+      DeleteKey(("Software\\Classes\\" + std::string(name)).c_str(), "shell");
+      DeleteKey(("Software\\Classes\\" + std::string(name)).c_str(), "DefaultIcon");
+      DeleteKey("Software\\Classes", name);
+    }
+  }
+
+  // The files of kFiles (the game and the uninstaller the built ones), this record, and
+  // the App Paths and Uninstall entries pointing into kDir.
+  static void Install(const UninstallEntries& record) {
+    MakeDirectories(kDir + "\\Cardsets");
+    for (const char* name : kFiles) WriteFileText(kDir + "\\" + name, name);
+    ASSERT_TRUE(CopyFileA(StandinPath("Tavlo.exe").c_str(), (kDir + "\\Tavlo.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), kProgram.c_str(), FALSE));
+    WriteFileText(kDir + "\\Uninstall.dat", UninstallDat(record));
+    SetValue(AppPathsKey, "Tavlo.exe", nullptr, kDir + "\\Tavlo.exe");
+    SetValue(UninstallKey, "Tavlo", "UninstallString", "\"" + kProgram + "\"");
+  }
+
+  // Starts the uninstaller like a user and answers Yes; the question about a file in use
+  // that follows, or null.
+  static HWND UntilAFileInUse(const ProgramRun& first) {
+    if (!uninstall::ConfirmRemoval(first.id())) return nullptr;
+    return driver::WaitForDialog(uninstall::Caption, IDRETRY, driver::AnyProcess);
+  }
+
+  static int RemoveSilently() {
+    ProgramRun first(kProgram, "/S", kDir);
+    return first.WaitForExit();
+  }
+
+  // Nothing of the installation is left.
+  static void ExpectAllGone() {
+    EXPECT_FALSE(Exists(kDir));
+    EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+    EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
+  }
+};
+
+}  // namespace
+
+TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
+  Install(Record());
+  WriteFileText(kDir + "\\My notes.txt", "mine");
+  MakeDirectories(kDir + "\\Saves");
+  WriteFileText(kDir + "\\Saves\\game1.sav", "mine too");
+  std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
+  EXPECT_EQ(message.rfind(kIntro, 0), 0u) << message;
+  EXPECT_NE(message.find("\n" + kDir + "\\My notes.txt"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n" + kDir + "\\Saves"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n\nThe folder " + kDir + " still holds them."), std::string::npos)
+      << message;
+  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
+  EXPECT_EQ(ReadFileText(kDir + "\\Saves\\game1.sav"), "mine too");
+  for (const char* name : kFiles) EXPECT_FALSE(Exists(kDir + "\\" + name)) << name;
+  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  // Silently the same, told by the exit code.
+  DeleteTree(kDir);
+  Install(Record());
+  WriteFileText(kDir + "\\My notes.txt", "mine");
+  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
+  EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
+}
+
+TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
+  Install(Record());
+  ProgramRun game(kDir + "\\Tavlo.exe", "", kDir);
+  HWND gameWindow = driver::WaitForWindow("TavloGame", "Tavlo 3.0.57", game.id());
+  ASSERT_NE(gameWindow, nullptr);
+  ProgramRun first(kProgram, "", kDir);
+  HWND inUse = UntilAFileInUse(first);
+  ASSERT_NE(inUse, nullptr);
+  EXPECT_NE(driver::ControlText(inUse, IDC_UNINSTALL_TEXT).find("\n" + kDir + "\\Tavlo.exe\n"),
+            std::string::npos);
+  driver::Press(inUse, IDRETRY);  // still running: asked again
+  ASSERT_TRUE(driver::WaitForClose(inUse));
+  inUse = driver::WaitForDialog(uninstall::Caption, IDRETRY, driver::AnyProcess);
+  ASSERT_NE(inUse, nullptr);
+  PostMessageA(gameWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(game.WaitForExit(), 0);
+  driver::Press(inUse, IDRETRY);
+  EXPECT_EQ(uninstall::CloseMessage(), RemovedText);
+  ExpectAllGone();
+}
+
+// Cancel, or a silent run, stops at the file in use: what was removed before it is gone,
+// and the record lists exactly what is still there, so that a later uninstall finishes.
+TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "cancelled");
+    Install(Record({{"FILE", kDir + "\\Gone before.txt"}, {"FILE", "relative.txt"}}));
+    {
+      Handle held(CreateFileA((kDir + "\\Cardsets\\Dutch.png").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held.valid());
+      if (silent) {
+        EXPECT_EQ(RemoveSilently(), 1);
+      } else {
+        ProgramRun first(kProgram, "", kDir);
+        HWND inUse = UntilAFileInUse(first);
+        ASSERT_NE(inUse, nullptr);
+        driver::Press(inUse, IDCANCEL);
+        EXPECT_EQ(uninstall::CloseMessage(), CancelledText);
+      }
+    }
+    EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
+    EXPECT_FALSE(Exists(kDir + "\\Cardsets\\Classic.png"));
+    EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"),
+              UninstallDat({{"APPNAME", "Tavlo"},
+                            {"FILE", kDir + "\\Cardsets\\Dutch.png"},
+                            {"FILE", kDir + "\\ReadMe.txt"},
+                            {"FILE", kDir + "\\Uninstall.exe"},
+                            {"FILE", kDir + "\\Uninstall.dat"},
+                            {"FOLDER", kDir},
+                            {"FOLDER", kDir + "\\Cardsets"},
+                            {"APPKEY", "Tavlo.exe"},
+                            {"UNINSTKEY", "Tavlo"}}));
+    EXPECT_EQ(RemoveSilently(), 0);
+    ExpectAllGone();
+  }
+}
+
+TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
+  const std::string whole = UninstallDat(Record());
+  const struct {
+    const char* what;
+    const char* record;  // null: no record
+    const char* message;
+  } cases[] = {
+      {"no record", nullptr, RecordUnreadableText},
+      {"an empty record", "", RecordDamagedText},
+      {"a record cut short", "cut", RecordDamagedText},
+      {"another root", "<?xml version=\"1.0\"?>\r\n<TAVLO>\r\n  <VERSION>201</VERSION>\r\n</TAVLO>\r\n",
+       RecordDamagedText},
+      {"another product's", "<UNINSTALL><APPNAME>Pellow</APPNAME><FILE>C:\\UninstallTest\\Tavlo\\"
+                            "Tavlo.exe</FILE></UNINSTALL>",
+       RecordDamagedText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Install(Record());
+    std::string record = c.record == nullptr ? "" : c.record;
+    if (record == "cut") record = whole.substr(0, whole.size() / 2);
+    if (c.record == nullptr) DeleteFileA((kDir + "\\Uninstall.dat").c_str());
+    else WriteFileText(kDir + "\\Uninstall.dat", record);
+    Snapshot before = FileSnapshot({kDir});
+    EXPECT_EQ(RemoveSilently(), 2);
+    ProgramRun first(kProgram, "", kDir);
+    HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, first.id());
+    ASSERT_NE(message, nullptr);  // from the first process: no question, no copy
+    char expected[MessageSize];
+    snprintf(expected, sizeof expected, c.message, (kDir + "\\Uninstall.dat").c_str());
+    EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
+    driver::Press(message, IDOK);
+    EXPECT_EQ(first.WaitForExit(), 2);
+    EXPECT_EQ(FileSnapshot({kDir}), before);
+    EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
+    EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+    DeleteTree(kDir);
+  }
+}
+
+// The temporary copy, handed a directory without a record, says so, deletes nothing, and
+// still goes itself.
+TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
+  MakeDirectories(kRoot + "\\Copy");
+  MakeDirectories(kRoot + "\\Empty");
+  WriteFileText(kRoot + "\\Empty\\Tavlo.exe", "not recorded");
+  const std::string copy = kRoot + "\\Copy\\Uninstall.exe";
+  ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), copy.c_str(), FALSE));
+  ProgramRun run(copy, "/COPY /D=" + kRoot + "\\Empty", kRoot + "\\Copy");
+  HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, run.id());
+  ASSERT_NE(message, nullptr);
+  char expected[MessageSize];
+  snprintf(expected, sizeof expected, RecordUnreadableText,
+           (kRoot + "\\Empty\\Uninstall.dat").c_str());
+  EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
+  driver::Press(message, IDOK);
+  EXPECT_EQ(run.WaitForExit(), 2);
+  EXPECT_EQ(ReadFileText(kRoot + "\\Empty\\Tavlo.exe"), "not recorded");
+  std::vector<std::string> pending = PendingDeletions();
+  EXPECT_TRUE(!Exists(copy) || std::find(pending.begin(), pending.end(), copy) != pending.end());
+}
+
+// Entries no installation may hold are passed over without harm: relative paths, paths out
+// of the installation or reaching out of it, over-long ones, duplicates in other letters, a
+// folder listed as a file.
+TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
+  MakeDirectories(kVictims);
+  for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
+    WriteFileText(kVictims + "\\" + name, "not Tavlo's");
+  Install(Record({{"FILE", kVictims + "\\Victim.txt"},
+                  {"FILE", kDir + "\\..\\..\\UninstallVictims\\Tavlo.exe"},
+                  {"FILE", "\\UninstallVictims\\relative.txt"},  // on the current drive
+                  {"FILE", "Tavlo.exe"},
+                  {"FILE", kDir + "\\" + std::string(300, 'x')},
+                  {"FILE", "c:\\uninstallTEST\\tavlo\\CARDSETS\\classic.PNG"},
+                  {"file", kDir + "\\Tavlo.exe"},
+                  {"FILE", kDir + "\\Cardsets"},  // a folder: not touched as a file
+                  {"FOLDER", kVictims},
+                  {"FOLDER", kRoot},  // made by Setup for the destination
+                  {"FILE", ""},
+                  {"CLASSKEY", "TavloTest.Other"}}));
+  SetValue("Software\\Classes", "TavloTest.Other", nullptr, "another program's");
+  EXPECT_EQ(RemoveSilently(), 0);
+  for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
+    EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
+  EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
+  EXPECT_FALSE(Exists(kRoot));
+  ExpectAllGone();
+}
+
+// Another installation in another directory may have registered the product since: its
+// entries stay. A file class goes only when it points into this installation.
+TEST_F(Uninstaller, DeletesOnlyTheKeysThatStillBelongToThisInstallation) {
+  Install(Record({{"CLASSKEY", "TavloTest.Game"}, {"CLASSKEY", "TavloTest.Other"}}));
+  SetValue(AppPathsKey, "Tavlo.exe", nullptr, "D:\\Elsewhere\\Tavlo.exe");
+  SetValue(UninstallKey, "Tavlo", "UninstallString", "\"D:\\Elsewhere\\Uninstall.exe\"");
+  SetValue("Software\\Classes\\TavloTest.Game\\shell\\open", "command", nullptr,
+           "\"" + kDir + "\\Tavlo.exe\" \"%1\"");
+  SetValue("Software\\Classes\\TavloTest.Other", "DefaultIcon", nullptr, "D:\\Elsewhere\\Tavlo.exe,0");
+  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_FALSE(Exists(kDir));
+  EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), "D:\\Elsewhere\\Tavlo.exe");
+  EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"), "\"D:\\Elsewhere\\Uninstall.exe\"");
+  EXPECT_FALSE(KeyExists("Software\\Classes", "TavloTest.Game"));
+  EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
+}
+
+// Wine shows a Unix link to a folder as a reparse point, as Windows shows a junction (a link
+// to a file it shows as the file itself, so that case is not tried here).
+TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
+  MakeDirectories(kVictims + "\\Empty");
+  WriteFileText(kVictims + "\\Victim.png", "not Tavlo's");
+  Install(Record({{"FILE", kDir + "\\Linked\\Victim.png"},
+                  {"FOLDER", kDir + "\\Linked"},
+                  {"FOLDER", kDir + "\\Linked\\Empty"}}));
+  if (!MakeLink(kDir + "\\Linked", "../../UninstallVictims"))
+    GTEST_SKIP() << "the link is made with the Unix ln through Wine's drive Z:";
+  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(ReadFileText(kVictims + "\\Victim.png"), "not Tavlo's");
+  EXPECT_TRUE(DirectoryExists(kVictims + "\\Empty"));
+  EXPECT_TRUE(Exists(kDir + "\\Linked"));
+  EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+}

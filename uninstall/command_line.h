@@ -1,0 +1,23 @@
+// The uninstaller's command line. Started by the user (the list of installed programs, the
+// "Uninstall Tavlo" shortcut, a double click) it has none, or only /S; the temporary copy
+// that does the removal gets the rest from the first process:
+//
+//   /S        silent: no question, no window; the exit code tells the result
+//   /COPY     this is the temporary copy: remove its own file and folder when done
+//   /WAIT=n   the handle (inherited, in decimal) of the first process, to wait for its end
+//   /D=dir    remove the installation in dir; the rest of the line, spaces included
+//
+// Words are separated by blanks and compared in any letter case; unknown words are passed
+// over.
+#pragma once
+
+#include <cstdint>
+
+struct Options {
+  bool silent = false;
+  bool copy = false;
+  uint64_t waitHandle = 0;  // 0: none
+  const char* directory = nullptr;  // points into the parsed line; null without /D=
+};
+
+Options ParseCommandLine(const char* line);

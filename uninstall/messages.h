@@ -1,0 +1,58 @@
+// The uninstaller's texts, in the voice of Setup's dialogs, and the closing message that
+// names what stayed. Pure: built and tested natively. The question and the dialogs' fixed
+// texts live in the dialog templates (uninstall.rc).
+#pragma once
+
+#include <cstddef>
+
+#include "uninstall/removal_plan.h"
+
+// Each takes one path (%s).
+constexpr const char* RecordUnreadableText =
+    "Uninstall cannot read the file %s, which lists what Setup installed.\n\n"
+    "Nothing was removed.";
+constexpr const char* RecordDamagedText =
+    "The file %s, which lists what Setup installed, is damaged or does not belong to Tavlo.\n\n"
+    "Nothing was removed.";
+constexpr const char* CannotStartText =
+    "Uninstall cannot prepare its working copy in %s.\n\nNothing was removed.";
+constexpr const char* FileInUseText =
+    "Uninstall cannot remove the file:\n%s\n\nIt is probably in use. Close Tavlo and click "
+    "Retry to try again, or click Cancel to stop; what is not removed yet stays installed.";
+
+constexpr const char* CancelledText =
+    "Uninstall is not complete: Tavlo was not completely removed from your computer.\n\n"
+    "You may run the uninstall program at a later time to remove the rest.";
+constexpr const char* RemovedText = "Tavlo was successfully removed from your computer.";
+
+// Room for every message: the longest names ten items and their folders.
+constexpr size_t MessageSize = 8192;
+
+// What stayed after a removal: files, folders, things the user made in them, registry
+// keys. Named in the closing message, the first few of them in full.
+class Leftovers {
+ public:
+  static constexpr int ShownItems = 10;
+  static constexpr size_t ItemSize = 2 * (MaxPathLength + 1);
+
+  // A file or folder, by its full path; one already held in any letter case is not added
+  // again. A path too long for an item is cut.
+  void AddPath(const char* path) { Add(path, true); }
+  // A registry key, by its full name.
+  void AddKey(const char* name) { Add(name, false); }
+  int count() const { return count_; }
+
+  // RemovedText when nothing stayed; otherwise the items (the first ShownItems of them)
+  // and the folders that hold them.
+  void FinalMessage(char* out, size_t size) const;
+
+ private:
+  void Add(const char* item, bool isPath);
+  int shown() const { return count_ < ShownItems ? count_ : ShownItems; }
+  // The distinct folders that hold the paths shown, in the order they are first met.
+  int Folders(char (&folders)[ShownItems][ItemSize]) const;
+
+  char items_[ShownItems][ItemSize];
+  bool isPath_[ShownItems];
+  int count_ = 0;
+};

@@ -1,0 +1,99 @@
+#include "uninstall/self_copy.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/text.h"
+#include "uninstall/uninstall.h"
+
+namespace {
+
+// Deleted now, or at the next restart when the system keeps it (a running program's file,
+// a folder that is a process's current directory).
+void DeleteNowOrAtRestart(const char* path, bool folder) {
+  if (folder ? RemoveDirectoryA(path) : DeleteFileA(path)) return;
+  MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+}  // namespace
+
+TempCopy::~TempCopy() {
+  if (process_.valid() || program_[0] == '\0') return;
+  DeleteFileA(program_);
+  RemoveDirectoryA(folder_);
+}
+
+bool TempCopy::Create(const char* program) {
+  char temp[MAX_PATH];
+  DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length == 0 || length >= sizeof temp) return false;
+  CopyText(folder_, temp);
+  const char* name = strrchr(program, '\\');
+  name = name != nullptr ? name + 1 : program;
+  // A folder of our own, never one that already exists: nobody else can have put a file
+  // (a DLL the copy might load) into it.
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char folder[MAX_PATH];
+    if (!FormatText(folder, sizeof folder, "%sTavloUninstall%lu.%u", temp,
+                    GetCurrentProcessId(), attempt))
+      return false;
+    if (!CreateDirectoryA(folder, nullptr)) continue;
+    CopyText(folder_, folder);
+    if (FormatText(program_, sizeof program_, "%s\\%s", folder_, name) &&
+        CopyFileA(program, program_, TRUE))
+      return true;
+    program_[0] = '\0';
+    RemoveDirectoryA(folder_);
+    CopyText(folder_, temp);
+    return false;
+  }
+  return false;
+}
+
+bool TempCopy::Start(const char* installDir, bool silent) {
+  // The copy waits for this process through a handle it inherits.
+  Handle self;
+  if (!silent) {
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                         &duplicate, SYNCHRONIZE, TRUE, 0))
+      return false;
+    self.Reset(duplicate);
+  }
+  // Kernel handles fit 32 bits on every Windows, 64-bit included.
+  char wait[32] = "";
+  if (self.valid())
+    FormatText(wait, sizeof wait, "/WAIT=%lu ",
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self.get())));
+  char commandLine[3 * MAX_PATH];
+  if (!FormatText(commandLine, sizeof commandLine, "\"%s\" %s/COPY %s/D=%s", program_,
+                  silent ? "/S " : "", wait, installDir))
+    return false;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessA(program_, commandLine, nullptr, nullptr, !silent, 0, nullptr, folder_,
+                      &startup, &started))
+    return false;
+  CloseHandle(started.hThread);
+  process_.Reset(started.hProcess);
+  return true;
+}
+
+int TempCopy::Wait() {
+  DWORD code = ExitIncomplete;
+  if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process_.get(), &code))
+    return ExitIncomplete;
+  return static_cast<int>(code);
+}
+
+void RemoveOwnCopy(const char* movedProgram) {
+  char program[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+  if (length == 0 || length >= sizeof program) return;
+  if (movedProgram[0] != '\0') DeleteNowOrAtRestart(movedProgram, false);
+  DeleteNowOrAtRestart(program, false);
+  CutAtLastBackslash(program);
+  DeleteNowOrAtRestart(program, true);
+}

@@ -1,0 +1,132 @@
+#include "uninstall/uninstall.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "common/owners.h"
+#include "common/text.h"
+#include "uninstall/dialogs.h"
+#include "uninstall/messages.h"
+#include "uninstall/record_file.h"
+#include "uninstall/remover.h"
+#include "uninstall/self_copy.h"
+#include "uninstall/system_places.h"
+#include "uninstall_log/record.h"
+#include "xml/rxml.h"
+
+namespace {
+
+bool OwnProgram(char (&path)[MAX_PATH]) {
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path && strchr(path, '\\') != nullptr;
+}
+
+const char* FileName(const char* path) { return strrchr(path, '\\') + 1; }
+
+void SayError(bool silent, const char* format, const char* path) {
+  if (!silent) ShowPathMessage(nullptr, format, path, true);
+}
+
+// The record of the installation in installDir, in root; false, after saying why, when
+// there is none to act on.
+bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
+                      char (&path)[MAX_PATH]) {
+  FormatText(path, sizeof path, "%s\\%s", installDir, RecordFileName);
+  switch (LoadRecord(path, root)) {
+    case RecordState::Usable:
+      return true;
+    case RecordState::Unreadable:
+      SayError(silent, RecordUnreadableText, path);
+      return false;
+    default:
+      SayError(silent, RecordDamagedText, path);
+      return false;
+  }
+}
+
+// After the removal: the record goes with everything else, or, cut short, it is rewritten
+// to list exactly what is still there, so that a later uninstall finishes the job.
+int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, bool finished,
+             char (&message)[MessageSize]) {
+  if (!finished) {
+    MarkWhatIsGone(plan);
+    plan.Trim();
+    record.Save(recordPath);
+    CopyText(message, CancelledText);
+    return ExitIncomplete;
+  }
+  Leftovers leftovers;
+  CollectLeftovers(plan, leftovers);
+  leftovers.FinalMessage(message, sizeof message);
+  return leftovers.count() == 0 ? ExitRemoved : ExitIncomplete;
+}
+
+// The removal in the given directory; movedProgram receives where the installation's
+// uninstaller went, if it moved.
+int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
+  char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH], programPath[MAX_PATH];
+  if (!OwnProgram(program)) return ExitNotStarted;
+  std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
+  if (!record || !FullDirectory(options.directory, installDir)) {
+    SayError(options.silent, RecordUnreadableText, options.directory);
+    return ExitBadRecord;
+  }
+  if (!LoadUsableRecord(installDir, options.silent, *record, recordPath)) return ExitBadRecord;
+  const char* name = FileName(program);
+  SystemPlaces places(installDir, name);
+  RemovalPlan plan;
+  if (!FormatText(programPath, sizeof programPath, "%s\\%s", installDir, name) ||
+      !plan.Build(*record, places.get())) {
+    SayError(options.silent, RecordDamagedText, recordPath);
+    return ExitBadRecord;
+  }
+  char ownFolder[MAX_PATH];
+  CopyText(ownFolder, program);
+  CutAtLastBackslash(ownFolder);
+  Removal removal = {installDir, name, programPath, options.silent, nullptr,
+                     options.copy ? ownFolder : nullptr, ""};
+  bool finished = CarryOut(plan, removal);
+  CopyText(movedProgram, removal.movedProgram);
+  char message[MessageSize];
+  int code = Conclude(plan, *record, recordPath, finished, message);
+  if (!options.silent) ShowMessage(nullptr, message, false);
+  return code;
+}
+
+}  // namespace
+
+int StartUninstall(const Options& options) {
+  char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
+  if (!OwnProgram(program)) return ExitNotStarted;
+  CopyText(installDir, program);
+  CutAtLastBackslash(installDir);
+  std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
+  if (!record || !LoadUsableRecord(installDir, options.silent, *record, recordPath))
+    return ExitBadRecord;
+  if (!options.silent && !AskToRemove()) return ExitNotStarted;
+  TempCopy copy;
+  bool made = copy.Create(program);
+  // Started from a shortcut, this process's current directory is the installation's, and
+  // a folder that is a process's current directory cannot be removed.
+  if (made) SetCurrentDirectoryA(copy.folder());
+  if (!made || !copy.Start(installDir, options.silent)) {
+    SayError(options.silent, CannotStartText, copy.folder());
+    return ExitNotStarted;
+  }
+  return options.silent ? copy.Wait() : ExitRemoved;
+}
+
+int RemoveInstallation(const Options& options) {
+  if (options.waitHandle != 0) {
+    Handle first(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitHandle)));
+    // Bounded: the number on the command line need not be the first process's handle.
+    WaitForSingleObject(first.get(), 60000);
+  }
+  char movedProgram[MAX_PATH] = "";
+  int code = RemoveIn(options, movedProgram);
+  if (options.copy) RemoveOwnCopy(movedProgram);
+  return code;
+}
