@@ -15,6 +15,7 @@
 #include "uninstall/self_copy.h"
 #include "uninstall/system_places.h"
 #include "uninstall_log/record.h"
+#include "uninstall_log/record_file.h"
 #include "xml/rxml.h"
 
 namespace {
@@ -54,7 +55,7 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, bool finis
   if (!finished) {
     MarkWhatIsGone(plan);
     plan.Trim();
-    record.Save(recordPath);
+    ReplaceRecordFile(record, recordPath);
     CopyText(message, CancelledText);
     return ExitIncomplete;
   }

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "setup/report_error.h"
 #include "setup/state.h"
+#include "uninstall_log/record_file.h"
 
 namespace {
 
@@ -71,19 +72,14 @@ void Log::KeepUnreadRecord() {
   }
 }
 
-// Writes the record beside the old one, then moves it over it in one step, so that no
-// moment leaves Uninstall.dat half written.
 bool Log::ReplaceRecord(HWND owner, const Rxml& merged) {
-  char written[MAX_PATH];
-  if (GetTempFileNameA(setupState.destinationDir, "Tav", 0, written) == 0)
-    return ReportError(owner, "Can't create file %s", path_);
-  if (!merged.Save(written)) {
-    DeleteFileA(written);
-    return ReportError(owner, "I/O error");
+  switch (ReplaceRecordFile(merged, path_)) {
+    case RecordWrite::Written:
+      return true;
+    case RecordWrite::CannotWrite:
+      return ReportError(owner, "I/O error");
+    case RecordWrite::CannotCreate:
+      break;
   }
-  if (!MoveFileExA(written, path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(written);
-    return ReportError(owner, "Can't create file %s", path_);
-  }
-  return true;
+  return ReportError(owner, "Can't create file %s", path_);
 }
