@@ -53,8 +53,11 @@ void Progress::SetStatus(const char* text) {
 
 void Progress::AddBytes(int32_t count) {
   bytesDone += count;
-  MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal));
-  PumpMessages();
+  // Serving the queue after every piece cost the install most of its time: it is served
+  // whenever the bar moves and otherwise every few milliseconds, so a press on Cancel is
+  // still seen at once. The cancel flag, once confirmed, is read after every piece.
+  bool moved = MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal));
+  if (moved || GetTickCount() - lastServed >= ServeInterval) PumpMessages();
 }
 
 void Progress::Step() {
@@ -64,6 +67,7 @@ void Progress::Step() {
 }
 
 void Progress::PumpMessages() {
+  lastServed = GetTickCount();
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (window != nullptr && IsDialogMessageA(window, &message)) continue;
@@ -72,6 +76,9 @@ void Progress::PumpMessages() {
   }
 }
 
-void Progress::MoveBar(int position) {
+bool Progress::MoveBar(int position) {
+  if (position == barPosition) return false;
+  barPosition = position;
   if (window != nullptr) SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETPOS, position, 0);
+  return true;
 }
