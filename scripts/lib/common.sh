@@ -26,19 +26,20 @@ ensure_packages() {
 }
 
 # configure_tree <build dir> <host|x64|x86> [<cmake arguments>...]
-# Configures <build dir>/<tree> from the sources at $ROOT: the native tree with clang, the
+# Configures <build dir>/<tree> from the sources at $SOURCE_ROOT (by default $ROOT): the
+# native tree with clang, the
 # Windows trees with their MinGW toolchain and the native tree's build tools, tests only
 # where they can run. Runs cmake only when the tree is new or its arguments changed, and
 # then gives every release option a value, so that leaving one out turns it off.
 configure_tree() {
-  local build=$1 tree=$2 args
+  local build=$1 tree=$2 args source=${SOURCE_ROOT:-$ROOT}
   shift 2
   case $tree in
     host) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
       -DCMAKE_CXX_COMPILER=clang++) ;;
-    x64) args=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64.cmake" -DSETUP_TESTS=ON
+    x64) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-x86_64.cmake" -DSETUP_TESTS=ON
       -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;
-    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686.cmake" -DSETUP_TESTS=OFF
+    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686.cmake" -DSETUP_TESTS=OFF
       -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;  # 32-bit code cannot run here
   esac
   args+=(-DSETUP_WERROR=ON -DSETUP_PRODUCT_DIR= -DSETUP_PAYLOAD_COMPRESSOR=zlib
@@ -47,7 +48,7 @@ configure_tree() {
   if [ -f "$build/$tree/build.ninja" ] && [ "$(cat "$stamp" 2>/dev/null)" = "${args[*]}" ]; then
     return 0
   fi
-  cmake -S "$ROOT" -B "$build/$tree" -G Ninja "${args[@]}" >/dev/null
+  cmake -S "$source" -B "$build/$tree" -G Ninja "${args[@]}" >/dev/null
   echo "${args[*]}" >"$stamp"
 }
 
