@@ -48,8 +48,14 @@ start_wine_session() {
   # Without a window manager, Wine waits about 2 s whenever a managed top-level window is
   # hidden; unmanaged windows close at once.
   $WINE reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  # Likewise the desktop process that the first window of a prefix starts: left to a test,
-  # it would hold ctest's pipe open for seconds after every test that shows a window.
+  start_desktop
+}
+
+# The desktop process that the first window of a prefix starts: left to a test, it would
+# hold ctest's pipe open for seconds after every test that shows a window. Wine ends it
+# about 15 s after the last program of the prefix has ended, so start it again right before
+# a run of programs that follows a pause.
+start_desktop() {
   $WINE explorer.exe /desktop >/dev/null 2>&1 &
 }
 
