@@ -67,13 +67,14 @@ void Progress::Step() {
 }
 
 void Progress::PumpMessages() {
-  lastServed = GetTickCount();
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (window != nullptr && IsDialogMessageA(window, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // From the moment the queue was empty: a question answered inside counts for nothing.
+  lastServed = GetTickCount();
 }
 
 bool Progress::MoveBar(int position) {

@@ -122,12 +122,12 @@ TEST_F(ProgressWindow, ServesTheMessagesWhenTheBarMovesOrAfterTheInterval) {
   // A piece that does not move the bar right after a serving leaves the queue. Tried again
   // should this thread lose the processor for longer than the interval.
   for (int attempt = 0; attempt < 5; ++attempt) {
+    DWORD before = GetTickCount();  // the serving below ends no earlier
     progress.AddBytes(100 - progress.bytesDone % 100);  // moves the bar: served
-    DWORD served = GetTickCount();
     PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
     progress.AddBytes(1);
     bool waits = ThreadMessageWaits();
-    if (GetTickCount() - served < Progress::ServeInterval) {
+    if (GetTickCount() - before < Progress::ServeInterval) {
       EXPECT_TRUE(waits) << "served although the bar stayed and no interval passed";
       break;
     }
