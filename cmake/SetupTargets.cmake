@@ -4,6 +4,10 @@ if(CMAKE_CROSSCOMPILING)
   # Small and self-contained: no MinGW runtime DLL travels with any program we build.
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -Wl,--gc-sections)
+  # Reproducible: two builds of one commit give the same bytes, wherever and whenever they
+  # are made. The linker would date every program; source paths stay out of the objects.
+  add_link_options(-Wl,--no-insert-timestamp)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 else()
   # The native tree exists for the pure logic: test it under the sanitizers.
   option(SETUP_SANITIZE "Build native code with AddressSanitizer and UBSan" ON)

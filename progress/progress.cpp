@@ -53,8 +53,11 @@ void Progress::SetStatus(const char* text) {
 
 void Progress::AddBytes(int32_t count) {
   bytesDone += count;
-  MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal));
-  PumpMessages();
+  // Serving the queue after every piece cost the install most of its time: it is served
+  // whenever the bar moves and otherwise every few milliseconds, so a press on Cancel is
+  // still seen at once. The cancel flag, once confirmed, is read after every piece.
+  bool moved = MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal));
+  if (moved || GetTickCount() - lastServed >= ServeInterval) PumpMessages();
 }
 
 void Progress::Step() {
@@ -70,8 +73,13 @@ void Progress::PumpMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // From the moment the queue was empty: a question answered inside counts for nothing.
+  lastServed = GetTickCount();
 }
 
-void Progress::MoveBar(int position) {
+bool Progress::MoveBar(int position) {
+  if (position == barPosition) return false;
+  barPosition = position;
   if (window != nullptr) SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETPOS, position, 0);
+  return true;
 }

@@ -17,9 +17,13 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
   ~Progress();
 
-  // The new status shows at the next AddBytes or Step.
+  // AddBytes serves the waiting messages at least this often, in milliseconds.
+  static constexpr DWORD ServeInterval = 10;
+
+  // The new status shows when the messages are next served.
   void SetStatus(const char* text);
-  // Moves the bar to bytesDone * 80 / bytesTotal, then serves the waiting messages.
+  // Moves the bar to bytesDone * 80 / bytesTotal; serves the waiting messages when the bar
+  // moved or ServeInterval has passed since they were last served.
   void AddBytes(int32_t count);
   // Moves the bar to 80 + stepsDone * 20 / stepsTotal, then serves the waiting messages.
   void Step();
@@ -34,5 +38,9 @@ class Progress {
   HWND window = nullptr;
 
  private:
-  void MoveBar(int position);
+  // False when the bar is already there.
+  bool MoveBar(int position);
+
+  int barPosition = 0;
+  DWORD lastServed = 0;
 };

@@ -1,8 +1,12 @@
 #include "tools/payload_packer.h"
 
 #include <zlib.h>
+#include <zopfli/zopfli.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include "tools/file_io.h"
 
 namespace {
 
@@ -42,7 +46,79 @@ std::string FlagsExpression(uint32_t flags) {
   return out.empty() ? "0" : out;
 }
 
+// zopfli's zlib container writes the header of the strongest level, 0x78 0xDA, and
+// zlib's Adler-32 trailer: the same streams that zlib writes, only smaller.
+Bytes ZopfliStream(const Bytes& data) {
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  unsigned char* stream = nullptr;
+  size_t length = 0;
+  ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &stream, &length);
+  Bytes out(stream, stream + length);
+  free(stream);
+  return out;
+}
+
+std::string RowError(const CatalogueRow& row, const std::string& why) {
+  return std::string("catalogue row \"") + row.name + "\": " + why;
+}
+
+// Compresses the file of a row with a payload and writes its stream; fills the entry.
+std::string PackRow(const CatalogueRow& row, const PackRequest& request, PackedRow& entry,
+                    PayloadSizes& sizes) {
+  const std::string& dir =
+      (row.flags & FlagUninstaller) ? request.uninstallerDir : request.productDir;
+  Bytes data;
+  std::string problem = ReadProductFile(row, dir + "/" + PortablePath(row.name), data);
+  if (!problem.empty()) return problem;
+  Bytes stream = CompressPayload(data, request.compressor);
+  Bytes check;
+  // The program relies on this header and on the inflate it has: check both.
+  if (stream.size() < 2 || stream[0] != 0x78 || stream[1] != 0xDA ||
+      !InflatePayload(stream, check) || check != data)
+    return "compression did not round-trip";
+  entry.compressedSize = static_cast<int32_t>(stream.size());
+  entry.streamPath = request.outDir + "/streams/" + std::to_string(entry.resourceId) + ".z";
+  if (!WriteWholeFile(entry.streamPath, stream)) return "cannot write " + entry.streamPath;
+  sizes.packed += stream.size();
+  sizes.zlib += request.compressor == Compressor::Zlib ? stream.size()
+                                                        : CompressPayload(data).size();
+  return "";
+}
+
 }  // namespace
+
+std::string ReadProductFile(const CatalogueRow& row, const std::string& path, Bytes& data) {
+  if (!ReadWholeFile(path, data)) return "cannot read " + path;
+  if (data.size() != size_t(row.size))
+    return path + " holds " + std::to_string(data.size()) + " bytes, the catalogue says " +
+           std::to_string(row.size);
+  return "";
+}
+
+std::string PackPayload(const CatalogueRow* rows, int count, const PackRequest& request,
+                        PayloadSizes& sizes) {
+  if (!MakeDirectories(request.outDir + "/streams")) return "cannot create " + request.outDir;
+  std::vector<PackedRow> packed;
+  uint32_t nextId = FirstPayloadId;
+  for (int i = 0; i < count; ++i) {
+    const CatalogueRow& row = rows[i];
+    std::string problem = CheckCatalogueRow(row);
+    if (!problem.empty()) return RowError(row, problem);
+    PackedRow entry{&row, 0, 0, ""};
+    if (HasPayload(row)) {
+      if (nextId > 0xFFFF) return RowError(row, "resource ids are 16 bits");
+      entry.resourceId = nextId++;
+      problem = PackRow(row, request, entry, sizes);
+      if (!problem.empty()) return RowError(row, problem);
+    }
+    packed.push_back(entry);
+  }
+  if (!WriteWholeText(request.outDir + "/file_table.inc", FileTableSource(packed)) ||
+      !WriteWholeText(request.outDir + "/payload.rc", PayloadResourceScript(packed)))
+    return "cannot write the generated sources in " + request.outDir;
+  return "";
+}
 
 std::string CheckCatalogueRow(const CatalogueRow& row) {
   const uint32_t known = FlagInstall | FlagLicense | FlagRecordOnly | FlagShortcut |
@@ -67,7 +143,8 @@ std::string CheckCatalogueRow(const CatalogueRow& row) {
   return "";
 }
 
-Bytes CompressPayload(const Bytes& data) {
+Bytes CompressPayload(const Bytes& data, Compressor compressor) {
+  if (compressor == Compressor::Zopfli) return ZopfliStream(data);
   uLongf length = compressBound(data.size());
   Bytes out(length);
   if (compress2(out.data(), &length, data.data(), data.size(), Z_BEST_COMPRESSION) != Z_OK)

@@ -108,6 +108,39 @@ TEST_F(ProgressWindow, MovesTheBarOverTheBytesScaleThenTheStepsScale) {
   }
 }
 
+bool ThreadMessageWaits() {
+  MSG message;
+  return PeekMessageA(&message, nullptr, WM_APP, WM_APP, PM_NOREMOVE) != FALSE;
+}
+
+// Serving the queue after every piece made the install slow: AddBytes serves it when the
+// bar moves, or when ServeInterval has passed since it last did, and not otherwise.
+TEST_F(ProgressWindow, ServesTheMessagesWhenTheBarMovesOrAfterTheInterval) {
+  Progress progress(nullptr);
+  ASSERT_NE(progress.window, nullptr);
+  progress.bytesTotal = 8000;  // 100 bytes a position
+  // A piece that does not move the bar right after a serving leaves the queue. Tried again
+  // should this thread lose the processor for longer than the interval.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    DWORD before = GetTickCount();  // the serving below ends no earlier
+    progress.AddBytes(100 - progress.bytesDone % 100);  // moves the bar: served
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    progress.AddBytes(1);
+    bool waits = ThreadMessageWaits();
+    if (GetTickCount() - before < Progress::ServeInterval) {
+      EXPECT_TRUE(waits) << "served although the bar stayed and no interval passed";
+      break;
+    }
+  }
+  progress.AddBytes(100 - progress.bytesDone % 100);
+  EXPECT_FALSE(ThreadMessageWaits()) << "the bar moved: the queue is served";
+
+  PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+  Sleep(Progress::ServeInterval + 40);  // the tick count moves in steps of up to 16 ms
+  progress.AddBytes(1);
+  EXPECT_FALSE(ThreadMessageWaits()) << "the interval passed: the queue is served";
+}
+
 // Cancel asks first, with the progress window as owner of the question.
 TEST_F(ProgressWindow, CancelSetsTheFlagOnlyWhenExitSetupConfirmsIt) {
   const struct {
