@@ -62,8 +62,14 @@ bool WaitForClose(HWND window, DWORD timeoutMs) {
 }
 
 std::string Text(HWND window) {
-  int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
-  std::vector<char> text(size_t(length) + 1);
+  // One message for the usual short text: a window of another thread answers each message
+  // only when that thread next serves its queue (the install: when its bar moves, or every
+  // few milliseconds), and a driver that waits for a phase must see it while it lasts.
+  std::vector<char> text(1024);
+  LRESULT length =
+      SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  if (size_t(length) + 1 < text.size()) return std::string(text.data(), size_t(length));
+  text.resize(size_t(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0)) + 1);
   SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   return text.data();
 }
