@@ -18,9 +18,14 @@ HWND Page(HWND sheet) {
 }  // namespace
 
 HWND WaitForSheet(DWORD processId, DWORD timeoutMs) {
-  // Told by its Next button, not by its title: Wine titles a wizard anew from each page's
-  // own caption (these pages have none) once the page is shown.
-  return driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+  // Told by its Next button, not by its title, which the warning dialogs share.
+  HWND sheet = driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+  // The sheet shows before the buttons that its first page posts take effect; that page has
+  // no Back.
+  DWORD start = GetTickCount();
+  while (sheet != nullptr && ButtonEnabled(sheet, BackButton) && GetTickCount() - start < 5000)
+    Sleep(20);
+  return sheet;
 }
 
 int CurrentPage(HWND sheet) {

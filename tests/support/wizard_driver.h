@@ -14,7 +14,8 @@ constexpr int BackButton = 0x3023;
 constexpr int NextButton = 0x3024;
 constexpr int FinishButton = 0x3025;
 
-// The wizard of the process (0: this one), once it shows; null after timeoutMs.
+// The wizard of the process (0: this one), once it shows with the buttons of its first
+// page; null after timeoutMs.
 HWND WaitForSheet(DWORD processId = 0, DWORD timeoutMs = 30000);
 
 // The template id of the page shown (101 to 106), or 0.
