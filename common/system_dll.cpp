@@ -21,6 +21,8 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+HMODULE LoadCommonControls() { return LoadLibraryA("comctl32.dll"); }
+
 FARPROC SystemFunction(const char* dll, const char* function) {
   HMODULE module = LoadSystemLibrary(dll);
   return module != nullptr ? GetProcAddress(module, function) : nullptr;

@@ -7,6 +7,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "common/text.h"
 #include "setup/earlier_installation.h"
 #include "setup/services.h"
@@ -32,21 +33,23 @@ struct VersionInfo {
 
 VersionInfo ReadVersionInfo(const char* path) {
   VersionInfo info;
+  VersionFunctions functions;
+  if (!functions.ok()) return info;
   DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeA(path, &handle);
+  DWORD size = functions.getSize(path, &handle);
   if (size == 0) return info;
   std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
-  if (!block || !GetFileVersionInfoA(path, 0, size, block.get())) return info;
+  if (!block || !functions.getInfo(path, 0, size, block.get())) return info;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (VerQueryValueA(block.get(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+  if (functions.query(block.get(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
       length != 0) {
     info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
     info.hasVersion = true;
   }
   char* productVersion = nullptr;
-  if (VerQueryValueA(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
-                     reinterpret_cast<void**>(&productVersion), &length) &&
+  if (functions.query(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
+                      reinterpret_cast<void**>(&productVersion), &length) &&
       length != 0) {
     // Bounded by the length the block gives, in case the text lacks its terminator there.
     size_t limit = sizeof info.text - 1;

@@ -7,6 +7,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "common/text.h"
 #include "resources/ids.h"
 #include "setup/catalogue.h"
@@ -218,24 +219,27 @@ INT_PTR CALLBACK WizardPageProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
 }
 
-HPROPSHEETPAGE CreateSheetPage(int id) {
+HPROPSHEETPAGE CreateSheetPage(const CommonControlsFunctions& controls, int id) {
   PROPSHEETPAGEA page = {};
   page.dwSize = PROPSHEETPAGEA_V2_SIZE;
   page.hInstance = setupState.instance;
   page.pszTemplate = MAKEINTRESOURCEA(id);
   page.pfnDlgProc = WizardPageProc;
   page.lParam = id;
-  return CreatePropertySheetPageA(&page);
+  return controls.createPage(&page);
 }
 
 }  // namespace
 
 bool RunWizard(HWND owner) {
+  CommonControlsFunctions controls;
+  if (controls.createPage == nullptr || controls.propertySheet == nullptr) return false;
   HPROPSHEETPAGE pages[sizeof kPages / sizeof kPages[0]];
   UINT count = 0;
   bool hasLicense = FindFirstRowWithFlag(FileTable, FileTableCount, FlagLicense) >= 0;
   for (const Page& page : kPages)
-    if (page.id != IDD_PAGE_LICENSE || hasLicense) pages[count++] = CreateSheetPage(page.id);
+    if (page.id != IDD_PAGE_LICENSE || hasLicense)
+      pages[count++] = CreateSheetPage(controls, page.id);
 
   GdiObject<HBITMAP> watermark(
       LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_WATERMARK)));
@@ -248,5 +252,5 @@ bool RunWizard(HWND owner) {
   sheet.nStartPage = 0;
   sheet.phpage = pages;
   sheet.hbmWatermark = watermark.get();
-  return PropertySheetA(&sheet) > 0;
+  return controls.propertySheet(&sheet) > 0;
 }

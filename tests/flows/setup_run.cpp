@@ -2,8 +2,9 @@
 
 #include "tests/support/host_path.h"
 
-SetupRun::SetupRun(const std::string& arguments) {
-  std::string commandLine = "\"" + HostPath(SETUP_EXE_PATH) + "\" " + arguments;
+SetupRun::SetupRun(const std::string& arguments, const std::string& program) {
+  std::string path = program.empty() ? HostPath(SETUP_EXE_PATH) : program;
+  std::string commandLine = "\"" + path + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -7,7 +7,8 @@
 
 class SetupRun {
  public:
-  explicit SetupRun(const std::string& arguments = "");
+  // program: the Windows path of a copy of Setup.exe to run instead of the built one.
+  explicit SetupRun(const std::string& arguments = "", const std::string& program = "");
   SetupRun(const SetupRun&) = delete;
   SetupRun& operator=(const SetupRun&) = delete;
   // Ends the program if a failing test left it running.

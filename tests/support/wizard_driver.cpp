@@ -80,6 +80,18 @@ void GoToDestination(HWND sheet) {
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESTINATION));
 }
 
+bool WalkToReady(HWND sheet, const std::function<void(int id)>& visit) {
+  const int pages[] = {IDD_PAGE_WELCOME, IDD_PAGE_LICENSE, IDD_PAGE_DESTINATION,
+                       IDD_PAGE_GROUP,   IDD_PAGE_DESKTOP, IDD_PAGE_READY};
+  for (int id : pages) {
+    if (!WaitForPage(sheet, id)) return false;
+    visit(id);
+    if (id == IDD_PAGE_LICENSE) Click(sheet, IDC_LICENSE_ACCEPT);
+    if (id != IDD_PAGE_READY) Press(sheet, PSBTN_NEXT);
+  }
+  return true;
+}
+
 void CancelAndExit(HWND sheet, DWORD processId) {
   Press(sheet, PSBTN_CANCEL);
   HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace wizard {
@@ -37,6 +38,11 @@ void Click(HWND sheet, int controlId);
 
 // Next on the welcome page, the licence accepted, Next again: the destination page.
 void GoToDestination(HWND sheet);
+
+// From the welcome page to the ready page with the default choices, the licence accepted:
+// visit(id) runs on every page once it shows, before Next is pressed. False, at once, when
+// a page does not come.
+bool WalkToReady(HWND sheet, const std::function<void(int id)>& visit);
 
 // Cancel, then Exit Setup in the question that follows.
 void CancelAndExit(HWND sheet, DWORD processId = 0);
