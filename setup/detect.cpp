@@ -31,6 +31,18 @@ struct VersionInfo {
   char text[64] = "";
 };
 
+// The fixed part of a version block, or null. The block comes from any file that App Paths
+// names: a value shorter than the structure, or without its signature, is not one, and the
+// block then counts as no version at all.
+const VS_FIXEDFILEINFO* FixedVersion(const VersionFunctions& functions, void* block) {
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!functions.query(block, "\\", reinterpret_cast<void**>(&fixed), &length) ||
+      length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE)
+    return nullptr;
+  return fixed;
+}
+
 VersionInfo ReadVersionInfo(const char* path) {
   VersionInfo info;
   VersionFunctions functions;
@@ -40,14 +52,12 @@ VersionInfo ReadVersionInfo(const char* path) {
   if (size == 0) return info;
   std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
   if (!block || !functions.getInfo(path, 0, size, block.get())) return info;
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (functions.query(block.get(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
-      length != 0) {
-    info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
-    info.hasVersion = true;
-  }
+  const VS_FIXEDFILEINFO* fixed = FixedVersion(functions, block.get());
+  if (fixed == nullptr) return info;
+  info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
+  info.hasVersion = true;
   char* productVersion = nullptr;
+  UINT length = 0;
   if (functions.query(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
                       reinterpret_cast<void**>(&productVersion), &length) &&
       length != 0) {
