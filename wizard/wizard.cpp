@@ -17,6 +17,7 @@
 #include "wizard/licence.h"
 #include "wizard/pickers.h"
 #include "wizard/placeholders.h"
+#include "wizard/sheet_layout.h"
 #include "wizard/warnings.h"
 
 namespace {
@@ -163,6 +164,7 @@ INT_PTR Answer(HWND window, LONG_PTR result) {
 INT_PTR OnNotify(HWND window, const Page& page, const NMHDR& notification) {
   switch (notification.code) {
     case PSN_SETACTIVE:
+      FitSheetToPage(window);
       PostButtons(window, page.id);
       return Answer(window, 0);
     case PSN_KILLACTIVE:  // after Next or Back: TRUE keeps the page
@@ -222,9 +224,13 @@ INT_PTR CALLBACK WizardPageProc(HWND window, UINT message, WPARAM wParam, LPARAM
 HPROPSHEETPAGE CreateSheetPage(const CommonControlsFunctions& controls, int id) {
   PROPSHEETPAGEA page = {};
   page.dwSize = PROPSHEETPAGEA_V2_SIZE;
+  // Wine titles a wizard anew from the title of each page it shows, the template's empty
+  // caption unless the page names one; Windows shows this title as well.
+  page.dwFlags = PSP_USETITLE;
   page.hInstance = setupState.instance;
   page.pszTemplate = MAKEINTRESOURCEA(id);
   page.pfnDlgProc = WizardPageProc;
+  page.pszTitle = InstallationTitle;
   page.lParam = id;
   return controls.createPage(&page);
 }

@@ -92,6 +92,30 @@ bool WalkToReady(HWND sheet, const std::function<void(int id)>& visit) {
   return true;
 }
 
+RECT VisiblePageArea(HWND sheet) {
+  RECT page, client, area;
+  GetWindowRect(Page(sheet), &page);
+  GetClientRect(sheet, &client);
+  MapWindowPoints(sheet, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  IntersectRect(&area, &page, &client);
+  RECT divider;
+  if (GetWindowRect(GetDlgItem(sheet, DividerLine), &divider) && divider.top < area.bottom)
+    area.bottom = divider.top;
+  return area;
+}
+
+std::vector<PageControl> PageControls(HWND sheet) {
+  std::vector<PageControl> controls;
+  HWND page = Page(sheet);
+  for (HWND child = GetWindow(page, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    PageControl control = {GetDlgCtrlID(child), {}};
+    GetWindowRect(child, &control.rect);
+    controls.push_back(control);
+  }
+  return controls;
+}
+
 void CancelAndExit(HWND sheet, DWORD processId) {
   Press(sheet, PSBTN_CANCEL);
   HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
