@@ -14,6 +14,7 @@
 #include "setup/earlier_installation.h"
 #include "setup/state.h"
 #include "wizard/free_space.h"
+#include "wizard/group_name.h"
 #include "wizard/licence.h"
 #include "wizard/pickers.h"
 #include "wizard/placeholders.h"
@@ -105,10 +106,18 @@ bool LeaveDestination(HWND page) {
   return MessageBoxA(page, kShortOfSpace, InstallationTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// A name the install could not make a folder of, or one outside the Programs folder, is
+// told about here, before a file is copied, and the user stays to type another.
 bool LeaveGroup(HWND page) {
   // At most 258 characters, one fewer than the buffer would hold.
-  GetDlgItemTextA(page, IDC_GROUP_EDIT, setupState.programGroup,
-                  sizeof setupState.programGroup - 1);
+  char typed[sizeof setupState.programGroup];
+  GetDlgItemTextA(page, IDC_GROUP_EDIT, typed, sizeof typed - 1);
+  GroupNameFault fault = CheckGroupName(typed);
+  if (fault != GroupNameFault::None) {
+    MessageBoxA(page, GroupNameMessage(fault), InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  CopyText(setupState.programGroup, typed);
   return true;
 }
 
