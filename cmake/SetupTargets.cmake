@@ -73,3 +73,36 @@ function(setup_test_resources name script)
   list(TRANSFORM ARG_FILES PREPEND ${ARG_DATA}/)
   set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${ARG_FILES}")
 endfunction()
+
+# The product's version as common/product.h writes it ("3.0.57"), and in the four numbers of
+# a version resource ("3,0,57,0").
+file(STRINGS ${PROJECT_SOURCE_DIR}/common/product.h version_line REGEX "ProductVersionText =")
+if(NOT version_line MATCHES "\"([0-9]+)\\.([0-9]+)\\.([0-9]+)\"")
+  message(FATAL_ERROR "No ProductVersionText in common/product.h")
+endif()
+set(PRODUCT_VERSION ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3})
+set(PRODUCT_VERSION_NUMBERS ${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0)
+
+# setup_program_identity(<target> FILE_NAME <name.exe> DESCRIPTION <text>)
+# Gives a program we ship its version resource, which Explorer and Apps & features show, and
+# its manifest (resources/program.manifest.in), which Windows reads before the program runs:
+#   - administrator rights, asked for at the start: the programs write to Program Files and
+#     HKEY_LOCAL_MACHINE, which without them would go to the user's virtual store while the
+#     registry step fails, leaving half an installation;
+#   - version 6 of the common controls (visual styles), which also makes Windows take them
+#     from its assembly store rather than from any folder;
+#   - drawing at the system's DPI rather than stretched as a bitmap;
+#   - the Windows versions the program knows (Vista, 7, 8, 8.1, 10 and 11), so that none
+#     applies compatibility shims to it.
+function(setup_program_identity target)
+  cmake_parse_arguments(ARG "" "FILE_NAME;DESCRIPTION" "" ${ARGN})
+  set(PROGRAM_FILE_NAME ${ARG_FILE_NAME})
+  set(PROGRAM_DESCRIPTION ${ARG_DESCRIPTION})
+  get_filename_component(PROGRAM_NAME ${ARG_FILE_NAME} NAME_WE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_identity)
+  set(PROGRAM_MANIFEST ${dir}/program.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/program.manifest.in ${PROGRAM_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/program_identity.rc.in ${dir}/identity.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/identity.rc)
+  set_source_files_properties(${dir}/identity.rc PROPERTIES OBJECT_DEPENDS ${PROGRAM_MANIFEST})
+endfunction()

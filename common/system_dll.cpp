@@ -21,7 +21,4 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-FARPROC SystemFunction(const char* dll, const char* function) {
-  HMODULE module = LoadSystemLibrary(dll);
-  return module != nullptr ? GetProcAddress(module, function) : nullptr;
-}
+HMODULE LoadCommonControls() { return LoadLibraryA("comctl32.dll"); }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/system_dll.h"
 #include "resources/ids.h"
 #include "setup/state.h"
 #include "wizard/placeholders.h"
@@ -37,8 +38,9 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 Progress::Progress(HWND owner) {
   // The bar's window class comes from the common controls, which register it here.
+  CommonControlsFunctions functions;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
+  if (functions.initControls != nullptr) functions.initControls(&controls);
   window = CreateDialogParamA(setupState.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
                               ProgressDialogProc, 0);
 }

@@ -34,7 +34,10 @@
 // Destination page: the owner-drawn display of the destination directory.
 #define IDC_DESTINATION_DISPLAY 232
 
-// Wizard pages (property-sheet page templates), in sheet order.
+// Wizard pages (property-sheet page templates), in sheet order. Every page template is
+// PAGE_WIDTH x PAGE_HEIGHT dialog units in its own font.
+#define PAGE_WIDTH 300
+#define PAGE_HEIGHT 100
 #define IDD_PAGE_WELCOME 101
 #define IDD_PAGE_LICENSE 102
 #define IDD_PAGE_DESTINATION 103

@@ -7,6 +7,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "common/text.h"
 #include "setup/earlier_installation.h"
 #include "setup/services.h"
@@ -32,23 +33,35 @@ struct VersionInfo {
   char text[64] = "";
 };
 
-VersionInfo ReadVersionInfo(const char* path) {
-  VersionInfo info;
-  DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeA(path, &handle);
-  if (size == 0) return info;
-  std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
-  if (!block || !GetFileVersionInfoA(path, 0, size, block.get())) return info;
+// The fixed part of a version block, or null. The block comes from any file that App Paths
+// names: a value shorter than the structure, or without its signature, is not one, and the
+// block then counts as no version at all.
+const VS_FIXEDFILEINFO* FixedVersion(const VersionFunctions& functions, void* block) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (VerQueryValueA(block.get(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
-      length != 0) {
-    info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
-    info.hasVersion = true;
-  }
+  if (!functions.query(block, "\\", reinterpret_cast<void**>(&fixed), &length) ||
+      length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE)
+    return nullptr;
+  return fixed;
+}
+
+VersionInfo ReadVersionInfo(const char* path) {
+  VersionInfo info;
+  VersionFunctions functions;
+  if (!functions.ok()) return info;
+  DWORD handle = 0;
+  DWORD size = functions.getSize(path, &handle);
+  if (size == 0) return info;
+  std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+  if (!block || !functions.getInfo(path, 0, size, block.get())) return info;
+  const VS_FIXEDFILEINFO* fixed = FixedVersion(functions, block.get());
+  if (fixed == nullptr) return info;
+  info.version = {fixed->dwFileVersionMS, fixed->dwFileVersionLS};
+  info.hasVersion = true;
   char* productVersion = nullptr;
-  if (VerQueryValueA(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
-                     reinterpret_cast<void**>(&productVersion), &length) &&
+  UINT length = 0;
+  if (functions.query(block.get(), "\\StringFileInfo\\040904E4\\ProductVersion",
+                      reinterpret_cast<void**>(&productVersion), &length) &&
       length != 0) {
     // Bounded by the length the block gives, in case the text lacks its terminator there.
     size_t limit = sizeof info.text - 1;

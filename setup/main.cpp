@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "install/install.h"
 #include "setup/catalogue.h"
 #include "setup/detect.h"
@@ -70,6 +71,8 @@ void RunSetup(HWND owner) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // Before anything can load a DLL: none is to come from the folder Setup.exe was run from.
+  RestrictDllSearchToSystem();
   setupState.instance = instance;
   RegisterSetupWindowClass(instance);
   setupState.titleFont = CreateTitleFont();

@@ -28,6 +28,19 @@ int Fail(const char* what) {
   return 1;
 }
 
+// What scripts/run reads for a page: "page <id> <name>", the name of its screenshot.
+const char* PageLine(int id) {
+  static const struct {
+    int id;
+    const char* line;
+  } kPages[] = {{IDD_PAGE_WELCOME, "page 101 welcome"},     {IDD_PAGE_LICENSE, "page 102 licence"},
+                {IDD_PAGE_DESTINATION, "page 103 destination"}, {IDD_PAGE_GROUP, "page 104 group"},
+                {IDD_PAGE_DESKTOP, "page 105 desktop"},     {IDD_PAGE_READY, "page 106 ready"}};
+  for (const auto& page : kPages)
+    if (page.id == id) return page.line;
+  return "page";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,19 +54,12 @@ int main(int argc, char** argv) {
     return Fail("cannot start Setup.exe");
   HWND sheet = wizard::WaitForSheet(setup.dwProcessId);
   if (sheet == nullptr) return Fail("no wizard");
-  const struct {
-    int id;
-    const char* name;
-  } pages[] = {{IDD_PAGE_WELCOME, "page 101 welcome"},     {IDD_PAGE_LICENSE, "page 102 licence"},
-               {IDD_PAGE_DESTINATION, "page 103 destination"}, {IDD_PAGE_GROUP, "page 104 group"},
-               {IDD_PAGE_DESKTOP, "page 105 desktop"},     {IDD_PAGE_READY, "page 106 ready"}};
-  for (const auto& page : pages) {
-    if (!wizard::WaitForPage(sheet, page.id)) return Fail(page.name);
+  bool walked = wizard::WalkToReady(sheet, [](int id) {
     Sleep(300);  // let the page paint
-    Show(page.name);
-    if (page.id == IDD_PAGE_LICENSE) wizard::Click(sheet, IDC_LICENSE_ACCEPT);
-    wizard::Press(sheet, page.id == IDD_PAGE_READY ? PSBTN_FINISH : PSBTN_NEXT);
-  }
+    Show(PageLine(id));
+  });
+  if (!walked) return Fail("the wizard stopped before its last page");
+  wizard::Press(sheet, PSBTN_FINISH);
   if (driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, setup.dwProcessId) != nullptr)
     Show("progress");
   WaitForSingleObject(setup.hProcess, 120000);

@@ -72,14 +72,12 @@ INT_PTR ShowDialog(HWND owner, int id, const DialogContent& content) {
                          reinterpret_cast<LPARAM>(&content));
 }
 
-// The bar's window class comes from the common controls. They are not among the DLLs the
-// system always takes from its own folder, so they are loaded by full path.
+// The bar's window class comes from the common controls, which are no KnownDLL: taken as
+// the manifest gives them (see common/system_dll.h).
 void RegisterProgressBarClass() {
-  using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  auto init = reinterpret_cast<InitControls>(
-      reinterpret_cast<void*>(SystemFunction("comctl32.dll", "InitCommonControlsEx")));
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
-  if (init != nullptr) init(&controls);
+  CommonControlsFunctions controls;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  if (controls.initControls != nullptr) controls.initControls(&classes);
 }
 
 INT_PTR CALLBACK ProgressProc(HWND, UINT message, WPARAM, LPARAM) {

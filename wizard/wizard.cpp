@@ -7,15 +7,18 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "common/text.h"
 #include "resources/ids.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
 #include "setup/state.h"
 #include "wizard/free_space.h"
+#include "wizard/group_name.h"
 #include "wizard/licence.h"
 #include "wizard/pickers.h"
 #include "wizard/placeholders.h"
+#include "wizard/sheet_layout.h"
 #include "wizard/warnings.h"
 
 namespace {
@@ -103,10 +106,18 @@ bool LeaveDestination(HWND page) {
   return MessageBoxA(page, kShortOfSpace, InstallationTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// A name the install could not make a folder of, or one outside the Programs folder, is
+// told about here, before a file is copied, and the user stays to type another.
 bool LeaveGroup(HWND page) {
   // At most 258 characters, one fewer than the buffer would hold.
-  GetDlgItemTextA(page, IDC_GROUP_EDIT, setupState.programGroup,
-                  sizeof setupState.programGroup - 1);
+  char typed[sizeof setupState.programGroup];
+  GetDlgItemTextA(page, IDC_GROUP_EDIT, typed, sizeof typed - 1);
+  GroupNameFault fault = CheckGroupName(typed);
+  if (fault != GroupNameFault::None) {
+    MessageBoxA(page, GroupNameMessage(fault), InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  CopyText(setupState.programGroup, typed);
   return true;
 }
 
@@ -162,6 +173,7 @@ INT_PTR Answer(HWND window, LONG_PTR result) {
 INT_PTR OnNotify(HWND window, const Page& page, const NMHDR& notification) {
   switch (notification.code) {
     case PSN_SETACTIVE:
+      FitSheetToPage(window);
       PostButtons(window, page.id);
       return Answer(window, 0);
     case PSN_KILLACTIVE:  // after Next or Back: TRUE keeps the page
@@ -218,24 +230,31 @@ INT_PTR CALLBACK WizardPageProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
 }
 
-HPROPSHEETPAGE CreateSheetPage(int id) {
+HPROPSHEETPAGE CreateSheetPage(const CommonControlsFunctions& controls, int id) {
   PROPSHEETPAGEA page = {};
   page.dwSize = PROPSHEETPAGEA_V2_SIZE;
+  // Wine titles a wizard anew from the title of each page it shows, the template's empty
+  // caption unless the page names one; Windows shows this title as well.
+  page.dwFlags = PSP_USETITLE;
   page.hInstance = setupState.instance;
   page.pszTemplate = MAKEINTRESOURCEA(id);
   page.pfnDlgProc = WizardPageProc;
+  page.pszTitle = InstallationTitle;
   page.lParam = id;
-  return CreatePropertySheetPageA(&page);
+  return controls.createPage(&page);
 }
 
 }  // namespace
 
 bool RunWizard(HWND owner) {
+  CommonControlsFunctions controls;
+  if (controls.createPage == nullptr || controls.propertySheet == nullptr) return false;
   HPROPSHEETPAGE pages[sizeof kPages / sizeof kPages[0]];
   UINT count = 0;
   bool hasLicense = FindFirstRowWithFlag(FileTable, FileTableCount, FlagLicense) >= 0;
   for (const Page& page : kPages)
-    if (page.id != IDD_PAGE_LICENSE || hasLicense) pages[count++] = CreateSheetPage(page.id);
+    if (page.id != IDD_PAGE_LICENSE || hasLicense)
+      pages[count++] = CreateSheetPage(controls, page.id);
 
   GdiObject<HBITMAP> watermark(
       LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_WATERMARK)));
@@ -248,5 +267,5 @@ bool RunWizard(HWND owner) {
   sheet.nStartPage = 0;
   sheet.phpage = pages;
   sheet.hbmWatermark = watermark.get();
-  return PropertySheetA(&sheet) > 0;
+  return controls.propertySheet(&sheet) > 0;
 }

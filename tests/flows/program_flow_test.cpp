@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/product.h"
 #include "resources/ids.h"
@@ -54,6 +55,11 @@ std::string ProposedDestination() {
   wizard::CancelAndExit(sheet, setup.id());
   EXPECT_EQ(setup.WaitForExit(), 0);
   return proposed;
+}
+
+std::string Describe(const RECT& rect) {
+  return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")-(" +
+         std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + ")";
 }
 
 class ProgramFlow : public testing::Test {
@@ -150,17 +156,37 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
   EXPECT_EQ(ProposedDestination(), kDest);
 }
 
-TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallation) {
+TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallationOnEveryPage) {
   SetupRun setup;
   HWND sheet = wizard::WaitForSheet(setup.id());
   ASSERT_NE(sheet, nullptr);
-  std::string title = driver::Text(sheet);
+  ASSERT_TRUE(wizard::WalkToReady(sheet, [sheet](int id) {
+    EXPECT_EQ(driver::Text(sheet), "Tavlo Installation") << "page " << id;
+  }));
   wizard::CancelAndExit(sheet, setup.id());
   EXPECT_EQ(setup.WaitForExit(), 0);
-  if (title.empty())
-    GTEST_SKIP() << "Wine titles a wizard anew from the caption of each page shown (these pages "
-                    "have none), after the welcome page has set the title; Windows keeps it";
-  EXPECT_EQ(title, "Tavlo Installation");
+}
+
+// The pages are laid out in a larger font than the sheet's own: every control must still
+// show whole, none cut off at the right or hidden below the buttons.
+TEST_F(ProgramFlow, EveryPageShowsAllItsControlsWhole) {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(wizard::WalkToReady(sheet, [sheet](int id) {
+    RECT area = wizard::VisiblePageArea(sheet);
+    std::vector<wizard::PageControl> controls = wizard::PageControls(sheet);
+    EXPECT_FALSE(controls.empty()) << "page " << id;
+    for (const wizard::PageControl& control : controls) {
+      RECT inside;
+      IntersectRect(&inside, &control.rect, &area);
+      EXPECT_TRUE(EqualRect(&inside, &control.rect))
+          << "page " << id << ", control " << control.id << ": " << Describe(control.rect)
+          << " outside " << Describe(area);
+    }
+  }));
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), 0);
 }
 
 TEST_F(ProgramFlow, ProposesTheDirectoryOfAnEarlierInstallation) {

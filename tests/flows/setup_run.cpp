@@ -2,5 +2,5 @@
 
 #include "tests/support/host_path.h"
 
-SetupRun::SetupRun(const std::string& arguments)
-    : ProgramRun(HostPath(SETUP_EXE_PATH), arguments) {}
+SetupRun::SetupRun(const std::string& arguments, const std::string& program)
+    : ProgramRun(program.empty() ? HostPath(SETUP_EXE_PATH) : program, arguments) {}

@@ -7,5 +7,6 @@
 
 class SetupRun : public ProgramRun {
  public:
-  explicit SetupRun(const std::string& arguments = "");
+  // program: the Windows path of a copy of Setup.exe to run instead of the built one.
+  explicit SetupRun(const std::string& arguments = "", const std::string& program = "");
 };

@@ -20,6 +20,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
+#include "wizard/group_name.h"
 
 namespace {
 
@@ -131,4 +132,43 @@ TEST_F(WizardFlow, AGroupNameIsKeptToItsFirst258Characters) {
   EXPECT_FALSE(setupState.showReadme);
   EXPECT_TRUE(setupState.startGame);
   EXPECT_TRUE(setupState.desktopShortcut);
+}
+
+TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserOnThePage) {
+  const struct {
+    const char* name;
+    GroupNameFault fault;
+  } refused[] = {
+      {"..\\..\\Startup", GroupNameFault::OutsideProgramsFolder},
+      {"C:\\Games", GroupNameFault::OutsideProgramsFolder},
+      {"Tavlo: the game", GroupNameFault::ForbiddenCharacter},
+      {"Games\\NUL", GroupNameFault::ReservedName},
+  };
+  bool finished = RunDriven([&refused](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.name);
+      SetDlgItemTextA(page, IDC_GROUP_EDIT, c.name);
+      wizard::Press(sheet, PSBTN_NEXT);
+      HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(driver::ControlText(box, driver::MessageBoxTextId), GroupNameMessage(c.fault));
+      driver::Press(box, IDOK);
+      ASSERT_TRUE(driver::WaitForClose(box));
+      EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_GROUP);
+      EXPECT_STREQ(setupState.programGroup, "Tavlo");
+    }
+    // Sub-folders are allowed.
+    SetDlgItemTextA(page, IDC_GROUP_EDIT, "Games\\Cards\\Tavlo");
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_READY));
+    wizard::Press(sheet, PSBTN_FINISH);
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_STREQ(setupState.programGroup, "Games\\Cards\\Tavlo");
 }

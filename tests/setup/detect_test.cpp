@@ -111,6 +111,43 @@ TEST_F(Detection, AnExecutableWithoutVersionInformationIsNoInstallation) {
   EXPECT_FALSE(setupState.earlierInstalled);
 }
 
+// The version block comes from whatever file App Paths names. One whose fixed part is too
+// short or lacks its signature is no version at all, even with a ProductVersion text.
+TEST_F(Detection, AVersionBlockWithoutItsFixedPartIsNoVersion) {
+  const std::string key("V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0", 30);
+  const std::string signature("\xBD\x04\xEF\xFE", 4);
+  const struct {
+    const char* damage;
+    void (*apply)(std::string& file, size_t key, size_t signature);
+  } cases[] = {
+      {"no signature",
+       [](std::string& file, size_t, size_t at) { file.replace(at, 4, std::string(4, '\0')); }},
+      // The length of the block's value, just before its key.
+      {"20 bytes long",
+       [](std::string& file, size_t at, size_t) { file.replace(at - 4, 2, std::string("\x14\0", 2)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ResetSetupState();
+    std::string game = ReadFileText(GameStandin());
+    size_t keyAt = game.find(key);
+    ASSERT_NE(keyAt, std::string::npos);
+    size_t signatureAt = game.find(signature, keyAt);
+    ASSERT_NE(signatureAt, std::string::npos);
+    c.apply(game, keyAt, signatureAt);
+    std::string path = std::string(kTestRoot) + "\\Damaged\\Tavlo.exe";
+    MakeDirectories(std::string(kTestRoot) + "\\Damaged");
+    ASSERT_TRUE(WriteFileText(path, game));
+    SetAppPathValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
+    DetectPreviousInstall();
+    EXPECT_STREQ(setupState.installedDir, "C:\\DetectTest\\Damaged");
+    EXPECT_EQ(setupState.installedVersionMS, 0u);
+    EXPECT_STREQ(setupState.installedVersionText, "");
+    EXPECT_FALSE(setupState.earlierInstalled || setupState.newerInstalled);
+    EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
+  }
+}
+
 // The registry value is whatever another program stored: it need not end in a terminator,
 // nor be of type REG_SZ. The directory must still always be a terminated text.
 TEST_F(Detection, ReadsOnlyAppPathValuesThatFitWithATerminator) {

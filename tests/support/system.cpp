@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "common/owners.h"
+#include "common/system_dll.h"
 #include "common/product.h"
 #include "setup/catalogue.h"
 #include "setup/services.h"
@@ -13,6 +14,11 @@ void StartFreshState() {
   ResetSetupState();
   setupState.instance = GetModuleHandleA(nullptr);
   SHGetMalloc(&setupState.shellAllocator);
+  // Loaded before the test starts the thread that works the windows: under Wine 8, loading
+  // the common controls while another thread of the process works windows now and then hung
+  // the wizard before it showed (its thread blocked in a call to Linux). The program itself
+  // has no second thread.
+  LoadCommonControls();
 }
 
 bool KeyExists(const char* parent, const char* sub) {

@@ -32,7 +32,7 @@ Link ReadLink(const std::string& path);
 
 // setupState at its initial values for a test, as the entry point starts a run: dialogs
 // and payload come from this test program's own resources, item lists are freed by the
-// shell's allocator.
+// shell's allocator, the common controls are loaded.
 void StartFreshState();
 
 // Uninstall.dat as the program writes it, with these entries (tag, text) in this order.

@@ -20,9 +20,14 @@ HWND Page(HWND sheet) {
 }  // namespace
 
 HWND WaitForSheet(DWORD processId, DWORD timeoutMs) {
-  // Told by its Next button, not by its title: Wine titles a wizard anew from each page's
-  // own caption (these pages have none) once the page is shown.
-  return driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+  // Told by its Next button, not by its title, which the warning dialogs share.
+  HWND sheet = driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+  // The sheet shows before the buttons that its first page posts take effect; that page has
+  // no Back.
+  DWORD start = GetTickCount();
+  while (sheet != nullptr && ButtonEnabled(sheet, BackButton) && GetTickCount() - start < 5000)
+    Sleep(20);
+  return sheet;
 }
 
 int CurrentPage(HWND sheet) {
@@ -81,6 +86,42 @@ void GoToDestination(HWND sheet) {
   Click(sheet, IDC_LICENSE_ACCEPT);
   Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESTINATION));
+}
+
+bool WalkToReady(HWND sheet, const std::function<void(int id)>& visit) {
+  const int pages[] = {IDD_PAGE_WELCOME, IDD_PAGE_LICENSE, IDD_PAGE_DESTINATION,
+                       IDD_PAGE_GROUP,   IDD_PAGE_DESKTOP, IDD_PAGE_READY};
+  for (int id : pages) {
+    if (!WaitForPage(sheet, id)) return false;
+    visit(id);
+    if (id == IDD_PAGE_LICENSE) Click(sheet, IDC_LICENSE_ACCEPT);
+    if (id != IDD_PAGE_READY) Press(sheet, PSBTN_NEXT);
+  }
+  return true;
+}
+
+RECT VisiblePageArea(HWND sheet) {
+  RECT page, client, area;
+  GetWindowRect(Page(sheet), &page);
+  GetClientRect(sheet, &client);
+  MapWindowPoints(sheet, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  IntersectRect(&area, &page, &client);
+  RECT divider;
+  if (GetWindowRect(GetDlgItem(sheet, DividerLine), &divider) && divider.top < area.bottom)
+    area.bottom = divider.top;
+  return area;
+}
+
+std::vector<PageControl> PageControls(HWND sheet) {
+  std::vector<PageControl> controls;
+  HWND page = Page(sheet);
+  for (HWND child = GetWindow(page, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    PageControl control = {GetDlgCtrlID(child), {}};
+    GetWindowRect(child, &control.rect);
+    controls.push_back(control);
+  }
+  return controls;
 }
 
 void CancelAndExit(HWND sheet, DWORD processId) {

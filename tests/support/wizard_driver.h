@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace wizard {
 
@@ -16,8 +18,11 @@ constexpr int PickerTree = 0x3741;
 constexpr int BackButton = 0x3023;
 constexpr int NextButton = 0x3024;
 constexpr int FinishButton = 0x3025;
+// The line between the page and the buttons.
+constexpr int DividerLine = 0x3026;
 
-// The wizard of the process (0: this one), once it shows; null after timeoutMs.
+// The wizard of the process (0: this one), once it shows with the buttons of its first
+// page; null after timeoutMs.
 HWND WaitForSheet(DWORD processId = 0, DWORD timeoutMs = 30000);
 
 // The template id of the page shown (101 to 106), or 0.
@@ -41,6 +46,21 @@ void SetPageText(HWND sheet, int controlId, const std::string& text);
 
 // Next on the welcome page, the licence accepted, Next again: the destination page.
 void GoToDestination(HWND sheet);
+
+// From the welcome page to the ready page with the default choices, the licence accepted:
+// visit(id) runs on every page once it shows, before Next is pressed. False, at once, when
+// a page does not come.
+bool WalkToReady(HWND sheet, const std::function<void(int id)>& visit);
+
+// What the sheet shows of its page, in screen coordinates: the page's window within the
+// sheet's client area, above the line over the buttons.
+RECT VisiblePageArea(HWND sheet);
+// The screen rectangles of the controls of the page shown, with their ids.
+struct PageControl {
+  int id;
+  RECT rect;
+};
+std::vector<PageControl> PageControls(HWND sheet);
 
 // Cancel, then Exit Setup in the question that follows.
 void CancelAndExit(HWND sheet, DWORD processId = 0);

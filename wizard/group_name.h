@@ -1,0 +1,25 @@
+// The check of a typed program group name, apart from the platform. The group is a folder
+// in the Start menu's Programs folder, with sub-folders where the name holds backslashes
+// ("Games\Tavlo"); the install makes it and records it for removal.
+#pragma once
+
+enum class GroupNameFault {
+  None,
+  // One of the characters Windows forbids in folder names: / : * ? " < > | or a control
+  // character. The install would fail only after every file is copied.
+  ForbiddenCharacter,
+  // A folder named like a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), also with
+  // an extension: Windows cannot make it either.
+  ReservedName,
+  // A drive, a leading backslash or a ".." folder: the shortcuts, and the folders recorded
+  // for removal, would lie outside the Programs folder.
+  OutsideProgramsFolder,
+};
+
+// What is wrong with name. A name outside the Programs folder is told so whatever else it
+// holds; otherwise the first fault from the left counts. The empty name is allowed (the
+// shortcuts then go into the Programs folder itself).
+GroupNameFault CheckGroupName(const char* name);
+
+// The text of the message box that tells the user; null for None.
+const char* GroupNameMessage(GroupNameFault fault);
