@@ -21,6 +21,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/system.h"
+#include "tests/support/wizard_driver.h"
 
 namespace {
 
@@ -29,33 +30,6 @@ constexpr const char* DestinationTitle =
 constexpr const char* GroupTitle = "Select the Program Group where to add the Tavlo icons.";
 const std::string kRoot = "C:\\PickerTest";
 constexpr const char* kGroupFolder = "Picker Test";
-
-// A visible dialog of this process that holds a folder tree: the picker, whose caption is
-// the platform's own.
-HWND WaitForPicker(DWORD timeoutMs = 15000) {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  DWORD start = GetTickCount();
-  while (search.found == nullptr && GetTickCount() - start < timeoutMs) {
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          char name[64];
-          GetClassNameA(window, name, sizeof name);
-          if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
-              std::string(name) != driver::DialogClass ||
-              FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr) == nullptr)
-            return TRUE;
-          reinterpret_cast<Search*>(param)->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(20);
-  }
-  return search.found;
-}
 
 bool ShowsText(HWND dialog, const std::string& text) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -81,7 +55,7 @@ struct Seen {
 Seen Browse(void (*browse)(HWND), HWND control, const char* title, const Answer& answer) {
   Seen seen;
   std::thread user([&] {
-    HWND picker = WaitForPicker();
+    HWND picker = driver::WaitForDialog(nullptr, wizard::PickerTree);
     if (picker == nullptr) {
       driver::Close(driver::WaitForWindow(driver::DialogClass, nullptr, 0, 1000));
       return;
