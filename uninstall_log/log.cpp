@@ -14,6 +14,23 @@ namespace {
 constexpr const char* KeptRecordFormat = "%s\\Uninstall (earlier %d).dat";
 constexpr int KeptRecordNames = 99;
 
+bool IsRecordTag(const char* name) {
+  for (const char* tag : RecordTags)
+    if (EqualsNoCase(name, tag)) return true;
+  return false;
+}
+
+// Elements of other names than the record's tags, which the earlier record held, come along
+// whole and once, after the entries: when the upgrade clean-up has put the old file aside,
+// they would otherwise be lost with it. Takes them out of from.
+void KeepOtherElements(Rxml& from, Rxml& into) {
+  while (Rxml* element = from.children.PopFirst()) {
+    std::unique_ptr<Rxml> owned(element);
+    if (!IsRecordTag(element->name) && !into.HasChild(element->name, element->GetText()))
+      into.AddChild(std::move(owned));
+  }
+}
+
 }  // namespace
 
 Log::Log() : full(NewRxml(RecordRootName)) {
@@ -46,6 +63,7 @@ bool Log::Commit(HWND owner) {
   for (const char* tag : RecordTags)
     for (Rxml* entry = full->FindFirst(tag); entry; entry = full->FindNext())
       merged->AddUnique(tag, entry->GetText());
+  KeepOtherElements(*full, *merged);
   if (!ReplaceRecord(owner, *merged)) return false;
   journal.Commit();
   return true;

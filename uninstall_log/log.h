@@ -34,7 +34,7 @@ class Log {
   void Rollback();
 
   // Finishes the run: merges the record into Uninstall.dat as it is on disk now, grouped by
-  // tag, written to a new file that then replaces the old one in one step, and lets go of
+  // tag (and the earlier record's elements of other names after them, once), written to a new file that then replaces the old one in one step, and lets go of
   // what the journal kept aside. False after an error box (owner is its parent), also when
   // the file on disk cannot be read in whole: then nothing has changed and the caller rolls
   // the run back.

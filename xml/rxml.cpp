@@ -40,12 +40,17 @@ Rxml* Rxml::AddChild(std::unique_ptr<Rxml> child) {
 
 void Rxml::SetText(const char* s) { text = DupString(s); }
 
-bool Rxml::AddUnique(const char* childName, const char* s) {
+bool Rxml::HasChild(const char* childName, const char* s) const {
   for (Rxml* child = children.First(); child != nullptr; child = List<Rxml>::Next(child)) {
     const char* text = child->text.get();
     bool equalText = (s == nullptr || text == nullptr) ? s == text : EqualsNoCase(text, s);
-    if (equalText && EqualsNoCase(child->name, childName)) return false;
+    if (equalText && EqualsNoCase(child->name, childName)) return true;
   }
+  return false;
+}
+
+bool Rxml::AddUnique(const char* childName, const char* s) {
+  if (HasChild(childName, s)) return false;
   Rxml* added = AddChild(NewRxml(childName));
   if (added == nullptr) return false;
   added->SetText(s);

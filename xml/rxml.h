@@ -38,6 +38,8 @@ class Rxml : public Node<Rxml> {
   // so that merging a tree into another never multiplies its children without text.
   // Returns true when a child was appended.
   bool AddUnique(const char* childName, const char* s);
+  // Whether a child childName has a text equal to s, by the same rule.
+  bool HasChild(const char* childName, const char* s) const;
 
   // Replaces every child childName by one new last child whose text is value in decimal.
   void SetInt(const char* childName, int32_t value);

@@ -175,9 +175,11 @@ TEST_F(LogTest, CommitLetsGoOfWhatWasKeptAside) {
   EXPECT_TRUE(FileExists(kRoot + "\\Busy\\Other.txt"));
 }
 
-TEST_F(LogTest, CommitAfterTheFileWasDeletedMidRunWritesTheKnownEntriesGroupedByTag) {
+// The upgrade clean-up puts the old file aside during the run: what it held comes into the
+// new record all the same, its entries grouped by tag and its other elements after them.
+TEST_F(LogTest, CommitAfterTheFileWentMidRunKeepsEverythingItHeld) {
   ASSERT_TRUE(WriteFileText(DatPath(), UninstallDat({{"FILE", kDest + "\\A.txt"},
-                                            {"OTHER", "lost with the file"},
+                                            {"OTHER", "kept without the file"},
                                             {"APPNAME", "Tavlo"}})));
   Log log;
   log.Record(TagFile, (kDest + "\\B.txt").c_str());
@@ -185,7 +187,8 @@ TEST_F(LogTest, CommitAfterTheFileWasDeletedMidRunWritesTheKnownEntriesGroupedBy
   EXPECT_TRUE(log.Commit(nullptr));
   EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"APPNAME", "Tavlo"},
                                           {"FILE", kDest + "\\A.txt"},
-                                          {"FILE", kDest + "\\B.txt"}}));
+                                          {"FILE", kDest + "\\B.txt"},
+                                          {"OTHER", "kept without the file"}}));
 }
 
 // A file written elsewhere: LF line ends, a lower-case root, elements this program never
