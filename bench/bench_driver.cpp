@@ -14,6 +14,7 @@
 
 #include "resources/ids.h"
 #include "tests/support/driver.h"
+#include "tests/support/program_run.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
 
@@ -29,35 +30,6 @@ double Now() {
   QueryPerformanceCounter(&now);
   return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
-
-class Process {
- public:
-  explicit Process(std::string commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    started_ = Now();
-    ok_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         nullptr, &startup, &info_) != FALSE;
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-  }
-  bool ok() const { return ok_; }
-  double started() const { return started_; }
-  HANDLE handle() const { return info_.hProcess; }
-  DWORD id() const { return info_.dwProcessId; }
-  bool Ended(DWORD timeoutMs) const { return WaitForSingleObject(info_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
-
- private:
-  PROCESS_INFORMATION info_ = {};
-  bool ok_ = false;
-  double started_ = 0;
-};
 
 int Fail(const char* what) {
   fprintf(stderr, "bench_driver: %s\n", what);
@@ -104,7 +76,7 @@ struct MemoryPeaks {
   SIZE_T workingSet = 0;
 };
 
-void Sample(const Process& process, MemoryPeaks& peaks) {
+void Sample(const ProgramRun& process, MemoryPeaks& peaks) {
   PROCESS_MEMORY_COUNTERS_EX counters = {};
   counters.cb = sizeof counters;
   if (!GetProcessMemoryInfo(process.handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
@@ -117,22 +89,23 @@ void Sample(const Process& process, MemoryPeaks& peaks) {
 
 int Install(const char* setupExe, bool sampleMemory) {
   RemoveInstalledProduct();
-  Process setup(std::string("\"") + setupExe + "\"");
-  if (!setup.ok()) return Fail("cannot start Setup.exe");
+  double started = Now();
+  ProgramRun setup(setupExe, "");
+  if (!setup.started()) return Fail("cannot start Setup.exe");
   HWND sheet = wizard::WaitForSheet(setup.id());
   if (sheet == nullptr) return Fail("no wizard");
   WaitForInputIdle(setup.handle(), 10000);
-  while (!Painted(sheet) && !setup.Ended(0)) Sleep(1);
+  while (!Painted(sheet) && setup.WaitForExit(0) == -1) Sleep(1);
   double painted = Now();
   double finish = WalkToFinish(sheet);
   if (finish == 0) return Fail("the wizard did not reach Finish");
   MemoryPeaks peaks;
-  while (!setup.Ended(sampleMemory ? 1 : 60000)) {
+  while (setup.WaitForExit(sampleMemory ? 1 : 60000) == -1) {
     if (Now() - finish > 120000) return Fail("the install did not end");
     Sample(setup, peaks);
   }
   double end = Now();
-  printf("launch_ms %.1f\ninstall_ms %.1f\n", painted - setup.started(), end - finish);
+  printf("launch_ms %.1f\ninstall_ms %.1f\n", painted - started, end - finish);
   if (sampleMemory)
     printf("private_bytes %zu\nworking_set_bytes %zu\n", size_t(peaks.privateBytes),
            size_t(peaks.workingSet));
@@ -140,14 +113,14 @@ int Install(const char* setupExe, bool sampleMemory) {
 }
 
 int Run(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 0; i < argc; ++i) commandLine += std::string(i ? " " : "") + argv[i];
-  Process program(commandLine);
-  if (!program.ok()) return Fail("cannot start the program");
-  if (!program.Ended(120000)) return Fail("the program did not end");
-  printf("run_ms %.1f\n", Now() - program.started());
-  DWORD code = 1;
-  GetExitCodeProcess(program.handle(), &code);
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) arguments += std::string(i > 1 ? " " : "") + argv[i];
+  double started = Now();
+  ProgramRun program(argv[0], arguments);
+  if (!program.started()) return Fail("cannot start the program");
+  int code = program.WaitForExit(120000);
+  if (code == -1) return Fail("the program did not end");
+  printf("run_ms %.1f\n", Now() - started);
   return code == 0 ? 0 : Fail("the program failed");
 }
 

@@ -111,6 +111,22 @@ class ComPtr {
   T* ptr_ = nullptr;
 };
 
+// The device context of a window's client area, released once.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 // A GDI object (font, bitmap), deleted once.
 template <class H>
 class GdiObject {

@@ -45,10 +45,9 @@ bool WriteAppPath() {
          game.key().SetText("Path", setupState.destinationDir);
 }
 
-// The installed size that the system's list of programs shows, in KB, rounded up.
-DWORD EstimatedSizeKb() {
-  return DWORD((int64_t(SumInstallEstimate(FileTable, FileTableCount)) + 1023) / 1024);
-}
+// The installed size that the system's list of programs shows: the run's estimate of the
+// space the files need, in KB, rounded up.
+DWORD EstimatedSizeKb() { return DWORD((int64_t(setupState.spaceNeeded) + 1023) / 1024); }
 
 bool WriteUninstallEntry(const FileEntry& uninstaller) {
   RecordedKey product;

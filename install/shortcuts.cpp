@@ -20,11 +20,8 @@ namespace {
 constexpr const char* kShortcutError = "Failed to create shortcut icon";
 
 bool FolderExists(const char* path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The program group's folder into setupState.scratchPath, created (and its new folders

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/system_dll.h"
+#include "common/message_pump.h"
 #include "resources/ids.h"
 #include "setup/state.h"
 #include "wizard/placeholders.h"
@@ -69,12 +70,7 @@ void Progress::Step() {
 }
 
 void Progress::PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (window != nullptr && IsDialogMessageA(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  ServeWaitingMessages(window);
   // From the moment the queue was empty: a question answered inside counts for nothing.
   lastServed = GetTickCount();
 }

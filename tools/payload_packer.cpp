@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "setup/inflate_stream.h"
 #include "tools/file_io.h"
 
 namespace {
@@ -154,8 +155,9 @@ Bytes CompressPayload(const Bytes& data, Compressor compressor) {
 }
 
 bool InflatePayload(const Bytes& stream, Bytes& out) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
+  InflateStream inflater;
+  if (!inflater.ok()) return false;
+  z_stream& z = inflater.stream;
   z.next_in = const_cast<Bytef*>(stream.data());
   z.avail_in = static_cast<uInt>(stream.size());
   out.clear();
@@ -167,9 +169,7 @@ bool InflatePayload(const Bytes& stream, Bytes& out) {
     result = inflate(&z, Z_NO_FLUSH);
     out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
   } while (result == Z_OK);
-  bool whole = result == Z_STREAM_END && z.avail_in == 0;
-  inflateEnd(&z);
-  return whole;
+  return result == Z_STREAM_END && z.avail_in == 0;
 }
 
 std::string FileTableSource(const std::vector<PackedRow>& rows) {

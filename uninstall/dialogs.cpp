@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "common/message_pump.h"
+#include "common/owners.h"
 #include "common/system_dll.h"
 #include "common/text.h"
 #include "uninstall/ids.h"
@@ -24,11 +26,14 @@ void FitToText(HWND dialog) {
   char content[MessageSize];
   GetWindowTextA(text, content, sizeof content);
   RECT needed = {0, 0, box.right - box.left, 0};
-  HDC dc = GetDC(text);
-  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
-  DrawTextA(dc, content, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-  SelectObject(dc, font);
-  ReleaseDC(text, dc);
+  {
+    WindowDc dc(text);
+    auto textFont = reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0));
+    HGDIOBJ font = SelectObject(dc.get(), textFont);
+    DrawTextA(dc.get(), content, -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(dc.get(), font);
+  }
   LONG height = needed.bottom > icon.bottom - icon.top ? needed.bottom : icon.bottom - icon.top;
   int shrink = static_cast<int>(box.bottom - box.top - height);
   if (shrink <= 0) return;
@@ -121,10 +126,5 @@ void ProgressWindow::Step(const char* status) {
   if (window_ == nullptr) return;
   SetDlgItemTextA(window_, IDC_UNINSTALL_STATUS, status);
   SendDlgItemMessageA(window_, IDC_UNINSTALL_BAR, PBM_SETPOS, ++done_, 0);
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (IsDialogMessageA(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  ServeWaitingMessages(window_);
 }

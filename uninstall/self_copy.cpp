@@ -75,7 +75,7 @@ bool TempCopy::Start(const char* installDir, bool silent) {
   if (!CreateProcessA(program_, commandLine, nullptr, nullptr, !silent, 0, nullptr, folder_,
                       &startup, &started))
     return false;
-  CloseHandle(started.hThread);
+  Handle thread(started.hThread);
   process_.Reset(started.hProcess);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "uninstall_log/saved_key.h"
@@ -9,13 +10,11 @@
 
 namespace {
 
-// A path copied for an entry. Out of memory here the program ends (its operator new does not
-// return null): a run that could not be undone must not go on.
+// A path copied for an entry. Out of memory here the program ends, as it does wherever an
+// allocation may not fail: a run that could not be undone must not go on.
 std::unique_ptr<char[]> Copy(const char* text) {
-  if (text == nullptr) return nullptr;
-  size_t size = strlen(text) + 1;
-  std::unique_ptr<char[]> copy(new char[size]);
-  memcpy(copy.get(), text, size);
+  std::unique_ptr<char[]> copy = DupString(text);
+  if (text != nullptr && copy == nullptr) std::abort();
   return copy;
 }
 

@@ -103,13 +103,11 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
     EXPECT_EQ(wizard::PageText(sheet, IDC_LICENSE_TEXT), ReadFileText(StandinPath("License.txt")));
-    EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    EXPECT_TRUE(wizard::WaitForButton(sheet, wizard::NextButton, false));
     wizard::Click(sheet, IDC_LICENSE_ACCEPT);
-    Sleep(300);
-    EXPECT_TRUE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    EXPECT_TRUE(wizard::WaitForButton(sheet, wizard::NextButton, true));
     wizard::Click(sheet, IDC_LICENSE_REFUSE);
-    Sleep(300);
-    EXPECT_FALSE(wizard::ButtonEnabled(sheet, wizard::NextButton));
+    EXPECT_TRUE(wizard::WaitForButton(sheet, wizard::NextButton, false));
     wizard::Click(sheet, IDC_LICENSE_ACCEPT);
 
     wizard::Press(sheet, PSBTN_NEXT);

@@ -22,8 +22,7 @@ TEST(WizardWithoutLicenceAndReadme, HasFivePagesAndNoReadmeOption) {
     ASSERT_NE(sheet, nullptr);
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESTINATION));  // no licence page
-    Sleep(300);  // the buttons the page posts take effect after it shows
-    EXPECT_TRUE(wizard::ButtonEnabled(sheet, wizard::BackButton));
+    EXPECT_TRUE(wizard::WaitForButton(sheet, wizard::BackButton, true));
     for (int next : {IDD_PAGE_GROUP, IDD_PAGE_DESKTOP, IDD_PAGE_READY}) {
       wizard::Press(sheet, PSBTN_NEXT);
       ASSERT_TRUE(wizard::WaitForPage(sheet, next));

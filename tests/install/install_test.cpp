@@ -40,6 +40,7 @@ class InstallSequence : public InstallFixture {
     setupState.showReadme = false;  // the launches have a test of their own
     setupState.startGame = false;
     FindReadmeRow();
+    EstimateInstallSize();  // as the entry point does before the wizard
   }
   void TearDown() override {
     CleanSystem();

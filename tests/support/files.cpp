@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/owners.h"
+
 bool WriteFileText(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -39,14 +41,11 @@ void MakeDirectories(const std::string& path) { SHCreateDirectoryExA(nullptr, pa
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
+  FindHandle found((folder + "\\*").c_str());
+  for (bool more = found.found(); more; more = found.Next()) {
+    std::string name = found.data.cFileName;
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

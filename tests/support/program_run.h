@@ -17,6 +17,7 @@ class ProgramRun {
 
   bool started() const { return process_.hProcess != nullptr; }
   DWORD id() const { return process_.dwProcessId; }
+  HANDLE handle() const { return process_.hProcess; }
   // The exit code, -1 when the program did not end within timeoutMs, -2 when it never
   // started.
   int WaitForExit(DWORD timeoutMs = 60000);

@@ -24,9 +24,7 @@ HWND WaitForSheet(DWORD processId, DWORD timeoutMs) {
   HWND sheet = driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
   // The sheet shows before the buttons that its first page posts take effect; that page has
   // no Back.
-  DWORD start = GetTickCount();
-  while (sheet != nullptr && ButtonEnabled(sheet, BackButton) && GetTickCount() - start < 5000)
-    Sleep(20);
+  if (sheet != nullptr) WaitForButton(sheet, BackButton, false);
   return sheet;
 }
 
@@ -58,6 +56,15 @@ void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button
 bool ButtonEnabled(HWND sheet, int buttonId) {
   HWND button = GetDlgItem(sheet, buttonId);
   return button != nullptr && IsWindowEnabled(button) && IsWindowVisible(button);
+}
+
+bool WaitForButton(HWND sheet, int buttonId, bool enabled, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (ButtonEnabled(sheet, buttonId) != enabled) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
 }
 
 std::string PageText(HWND sheet, int controlId) { return driver::ControlText(Page(sheet), controlId); }

@@ -34,6 +34,9 @@ bool WaitForPage(HWND sheet, int id, DWORD timeoutMs = 15000);
 // click would: it does not wait for what the press starts (a question may open).
 void Press(HWND sheet, int button);
 bool ButtonEnabled(HWND sheet, int buttonId);
+// Waits until the button is enabled (or not, as asked): a page posts its buttons, so they
+// take effect a moment after it shows or after a click. False after timeoutMs.
+bool WaitForButton(HWND sheet, int buttonId, bool enabled, DWORD timeoutMs = 5000);
 
 // The text of a control of the page shown.
 std::string PageText(HWND sheet, int controlId);
