@@ -1,7 +1,9 @@
-# Wine and X set-up shared by scripts/test and scripts/run. Source after common.sh.
+# Wine and X set-up shared by scripts/test, scripts/run, scripts/bench and wine-exec. Source
+# after common.sh (wine-exec, which only calls run_wine, needs nothing of it).
 # start_wine_session <prefix> [fresh] [own-display]
 #   own-display: always start an Xvfb of our own (tests), else use $DISPLAY when set.
 # stop_wine_session: ends what start_wine_session started, and nothing else.
+# run_wine <program> [arguments...]: wine64 with a retry for a start that never ran.
 
 WINE=/usr/lib/wine/wine64          # the wine script would prefer the 32-bit loader
 WINESERVER=/usr/lib/wine/wineserver
@@ -22,6 +24,24 @@ start_xvfb() {
   done
   echo "could not start Xvfb" >&2
   return 1
+}
+
+# Now and then wine64 ends at once with a failure, before the program has run, and says
+# nothing. Every program run this way writes to its output before it can fail (GoogleTest
+# prints and flushes before its first test), so a failure with no output at all is such a
+# start: it is tried again, at most twice, and said on stderr. A program that failed after
+# it wrote anything is never run again. Not for wineboot: the services it starts would
+# hold the output's pipe open for the whole session.
+run_wine() {
+  local out status=0 start
+  out=$(mktemp)
+  for start in 1 2 3; do
+    if $WINE "$@" | tee "$out"; then status=0; else status=${PIPESTATUS[0]}; fi
+    if [ "$status" -eq 0 ] || [ -s "$out" ]; then break; fi
+    echo "wine64 ended with $status before $1 wrote anything (start $start of 3)" >&2
+  done
+  rm -f "$out"
+  return "$status"
 }
 
 start_wine_session() {
