@@ -21,6 +21,9 @@ start_xvfb() {
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
+    # This display did not come up: its server goes before the next one is tried.
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
   done
   echo "could not start Xvfb" >&2
   return 1
@@ -33,7 +36,9 @@ start_xvfb() {
 # it wrote anything is never run again. Not for wineboot: the services it starts would
 # hold the output's pipe open for the whole session.
 run_wine() {
-  local out status=0 start
+  # The program's status, not tee's, whatever the caller's options (wine-exec sets none).
+  local - out status=0 start
+  set -o pipefail
   out=$(mktemp)
   for start in 1 2 3; do
     if $WINE "$@" | tee "$out"; then status=0; else status=${PIPESTATUS[0]}; fi
@@ -86,7 +91,8 @@ start_wine_session() {
 stop_wine_session() {
   if [ -n "$KEEPER_FD" ]; then exec {KEEPER_FD}>&-; fi
   KEEPER_FD=""
-  [ -n "${WINEPREFIX:-}" ] && $WINESERVER -k 2>/dev/null || true
+  # -w: the prefix's processes have ended when this returns (a volume they used can go).
+  if [ -n "${WINEPREFIX:-}" ]; then $WINESERVER -k 2>/dev/null && $WINESERVER -w || true; fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
 }
