@@ -8,33 +8,31 @@
 #include "common/product.h"
 #include "common/text.h"
 #include "setup/catalogue.h"
-#include "setup/services.h"
 #include "setup/state.h"
 #include "uninstall_log/log.h"
 #include "xml/rxml.h"
 
 namespace {
 
-// Whether none of the maker's other products is registered, so that the old shared
-// uninstaller serves nobody any more. Keys are only looked at, so reading them is enough.
-// When that cannot be told (the Uninstall key or a product's key cannot be opened although
-// it may be there), a sibling may still need the uninstaller: false.
-bool NoSiblingProductRegistered() {
+// Whether one of the maker's other products is registered, so that the old shared
+// uninstaller still serves it. Keys are only looked at, so reading them is enough. When that
+// cannot be told (the Uninstall key or a product's key cannot be opened although it may be
+// there), a sibling may still need the uninstaller: true.
+bool SiblingMayNeedIt() {
   RegKey uninstall;
-  if (!uninstall.OpenForReading(HKEY_LOCAL_MACHINE, UninstallKey)) return false;
-  bool none = true;
+  if (!uninstall.OpenForReading(HKEY_LOCAL_MACHINE, UninstallKey)) return true;
   for (const char* const* name = SiblingProducts; **name != '\0'; ++name) {
     RegKey sibling;
     bool absent = false;
-    if (sibling.OpenForReading(uninstall.get(), *name, &absent) || !absent) none = false;
+    if (sibling.OpenForReading(uninstall.get(), *name, &absent) || !absent) return true;
   }
-  return none;
+  return false;
 }
 
 // The old versions shared one uninstaller among the maker's products. It is kept aside, and
 // its folders go only once the run is finished.
 void RemoveSharedUninstaller(const char* name) {
-  if (!NoSiblingProductRegistered()) return;
+  if (SiblingMayNeedIt()) return;
   char* path = setupState.scratchPath;
   const size_t size = sizeof setupState.scratchPath;
   Journal& journal = setupState.log->journal;
@@ -97,6 +95,6 @@ bool LanguageFileNewName(const char* path, char* out, size_t size) {
 
 void CleanUpPreviousVersion() {
   for (int i = 0; i < LegacyTableCount; ++i) CarryOut(LegacyTable[i]);
-  // After the walk, which deletes the old Tavlo.dat of the same directory.
+  // After the walk, which puts the old Tavlo.dat of the same directory aside.
   WriteVersionFile();
 }

@@ -79,7 +79,9 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   // A missing resource leaves no input: inflate then reports a stream error.
   inflater.stream.next_in = const_cast<Bytef*>(FindPayload(entry));
   inflater.stream.avail_in = static_cast<uInt>(entry.compressedSize);
-  return InflateInto(owner, inflater, file.get());
+  if (!InflateInto(owner, inflater, file.get())) return false;
+  // The last buffered bytes reach the disk at the close: a full disk may show only there.
+  return file.Close() || ReportError(owner, "I/O error");
 }
 
 bool InstallFile(HWND owner, int row) { return ExtractFile(owner, setupState.destinationDir, row); }

@@ -7,7 +7,6 @@
 #include "progress/progress.h"
 #include "setup/catalogue.h"
 #include "setup/report_error.h"
-#include "setup/services.h"
 #include "setup/state.h"
 #include "uninstall_log/log.h"
 

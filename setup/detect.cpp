@@ -10,7 +10,6 @@
 #include "common/system_dll.h"
 #include "common/text.h"
 #include "setup/earlier_installation.h"
-#include "setup/services.h"
 #include "setup/state.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 
+#include "uninstall_log/record_file.h"
 #include "uninstall_log/saved_key.h"
 #include "xml/rxml.h"
 
@@ -21,14 +21,8 @@ std::unique_ptr<char[]> Copy(const char* text) {
 // Moves the file at path to a new name of its own folder. False when there is no file there
 // or it cannot be moved; aside then holds nothing.
 bool MoveAside(const char* path, char (&aside)[MAX_PATH]) {
-  char folder[MAX_PATH];
-  const char* slash = strrchr(path, '\\');
-  size_t length = slash != nullptr ? size_t(slash - path) : 0;
-  if (length == 0 || length >= sizeof folder) return false;
-  memcpy(folder, path, length);
-  folder[length] = '\0';
-  // Makes an empty file of a name no other file has, which the move then replaces.
-  if (GetTempFileNameA(folder, "Tav", 0, aside) == 0) return false;
+  // The empty file made for the name is replaced by the move.
+  if (!NewFileBeside(path, aside)) return false;
   if (MoveFileExA(path, aside, MOVEFILE_REPLACE_EXISTING)) return true;
   DeleteFileA(aside);
   return false;

@@ -3,6 +3,8 @@
 // lost.
 #pragma once
 
+#include <windows.h>
+
 class Rxml;
 
 enum class RecordWrite {
@@ -10,6 +12,11 @@ enum class RecordWrite {
   CannotCreate,  // no new file could be made beside the record, or it could not replace it
   CannotWrite,   // the new file could not be written whole (a full disk)
 };
+
+// Makes an empty file of a name no other file has, in the folder of path (so that moving
+// a file there is a rename on the same volume), and puts its path in out. False when path
+// names no folder or no file could be made there.
+bool NewFileBeside(const char* path, char (&out)[MAX_PATH]);
 
 // Writes root to a new file in the record's folder, then moves it over the file at path in
 // one step. On anything but Written the file at path is as it was.

@@ -89,13 +89,17 @@ TEST_F(UpgradeCleanUp, DeletesRenamesRecordsAndWritesTheVersionFile) {
   EXPECT_EQ(ReadFileText("c:\\games\\TAVLO\\Tavlo.dat"),
             "<?xml version=\"1.0\"?>\r\n<TAVLO>\r\n  <VERSION>201</VERSION>\r\n</TAVLO>\r\n");
 
-  // Once the run is finished nothing of the old files is left, and with no sibling product
-  // the shared uninstaller's folders go too.
-  log_->journal.Commit();
+  // Once the run is finished nothing of the old files is left but the record, which holds
+  // the earlier one's entries, and with no sibling product the shared uninstaller's folders
+  // go too.
+  ASSERT_TRUE(log_->Commit(nullptr));
   EXPECT_EQ(FolderNames(kOld + "\\Cardsets"), std::vector<std::string>{"Mine.png"});
-  EXPECT_EQ(FolderNames(kOld), (std::vector<std::string>{
-                                   "Brazilian Portuguese (v2.1).qlf", "Brazilian Portuguese.qlf",
-                                   "Cardsets", kFrench + " (v2.1).qlf", "Tavlo.dat", "Tavlo.exe"}));
+  EXPECT_EQ(FolderNames(kOld),
+            (std::vector<std::string>{"Brazilian Portuguese (v2.1).qlf", "Brazilian Portuguese.qlf",
+                                      "Cardsets", kFrench + " (v2.1).qlf", "Tavlo.dat", "Tavlo.exe",
+                                      "Uninstall.dat"}));
+  EXPECT_NE(ReadFileText(kOld + "\\Uninstall.dat").find("<FOLDER>" + kOld + "\\Cardsets</FOLDER>"),
+            std::string::npos);
   EXPECT_FALSE(DirectoryExists(MakerCommonFolder));
 }
 

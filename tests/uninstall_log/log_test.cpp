@@ -116,6 +116,12 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   ASSERT_TRUE(game.SetText(nullptr, "C:\\Elsewhere\\Tavlo.exe"));
   ASSERT_TRUE(game.SetText("Path", "C:\\Elsewhere"));
   ASSERT_TRUE(game.SetNumber("Other", 7));
+  // Another program may write texts that no ANSI code page holds: they come back unchanged.
+  const std::wstring note = L"\u4E2D\u6587 \u0141\u00F3d\u017A";
+  ASSERT_EQ(RegSetValueExW(game.get(), L"Note", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(note.c_str()),
+                           DWORD((note.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
   game.Close();
   const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\Tavlo.exe",
                                          std::string(UninstallKey) + "\\Tavlo"};
@@ -152,6 +158,13 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
 
   log.Rollback();
   EXPECT_EQ(Differences(before, Take(keys)), "");
+  wchar_t restored[64] = L"";
+  DWORD size = sizeof restored - sizeof(wchar_t);
+  ASSERT_TRUE(game.OpenForReading(appPaths.get(), "Tavlo.exe"));
+  EXPECT_EQ(RegQueryValueExW(game.get(), L"Note", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(restored), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(restored), note);
 }
 
 // Once the run is finished, what was kept aside is deleted, and folders queued for removal
