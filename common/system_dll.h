@@ -49,3 +49,11 @@ struct CommonControlsFunctions {
   decltype(&CreatePropertySheetPageA) createPage = SYSTEM_FUNCTION(dll, CreatePropertySheetPageA);
   decltype(&PropertySheetA) propertySheet = SYSTEM_FUNCTION(dll, PropertySheetA);
 };
+
+// Registers the window class of the progress bar (msctls_progress32), which the common
+// controls register only when asked, before a dialog that holds one is made.
+inline void RegisterProgressBarClass() {
+  CommonControlsFunctions controls;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  if (controls.initControls != nullptr) controls.initControls(&classes);
+}

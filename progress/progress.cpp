@@ -38,10 +38,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 Progress::Progress(HWND owner) {
-  // The bar's window class comes from the common controls, which register it here.
-  CommonControlsFunctions functions;
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
-  if (functions.initControls != nullptr) functions.initControls(&controls);
+  RegisterProgressBarClass();
   window = CreateDialogParamA(setupState.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
                               ProgressDialogProc, 0);
 }

@@ -77,14 +77,6 @@ INT_PTR ShowDialog(HWND owner, int id, const DialogContent& content) {
                          reinterpret_cast<LPARAM>(&content));
 }
 
-// The bar's window class comes from the common controls, which are no KnownDLL: taken as
-// the manifest gives them (see common/system_dll.h).
-void RegisterProgressBarClass() {
-  CommonControlsFunctions controls;
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-  if (controls.initControls != nullptr) controls.initControls(&classes);
-}
-
 INT_PTR CALLBACK ProgressProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
 }

@@ -54,17 +54,9 @@ int Depth(const char* path) {
 // Entries of one family name the same kind of thing: a file can be listed once however
 // the plan classes it, and so can a folder or a key.
 int Family(Target target) {
-  switch (target) {
-    case Target::File:
-    case Target::Program:
-    case Target::Record:
-      return 0;
-    case Target::Folder:
-    case Target::RecordFolder:
-      return 1;
-    default:
-      return 2 + static_cast<int>(target);
-  }
+  if (IsFileTarget(target)) return 0;
+  if (IsFolderTarget(target)) return 1;
+  return 2 + static_cast<int>(target);
 }
 
 // Orders texts like EqualsNoCase compares them: ASCII letters in any case are equal.
@@ -100,7 +92,11 @@ bool IgnoreDuplicates(Action* actions, int count) {
   return true;
 }
 
-bool IsFolder(Target target) { return target == Target::Folder || target == Target::RecordFolder; }
+// A shortcut's file name: something before ".lnk", in any letter case.
+bool IsShortcutName(const char* path) {
+  size_t length = strlen(path);
+  return length > 4 && path[length - 5] != '\\' && EqualsNoCase(path + length - 4, ".lnk");
+}
 
 const char* const kRemovalTags[] = {TagFile, TagFolder, TagAppKey, TagUninstKey, TagClassKey};
 
@@ -196,12 +192,19 @@ Target RemovalPlan::ClassifyFile(const char* path, size_t& trustedLength) const 
     if (EqualsNoCase(path, programPath_)) return Target::Program;
     return Target::File;
   }
+  // In the Programs and desktop folders Setup makes only shortcuts: another file there is
+  // the user's, whatever a record says.
+  return IsShortcutName(path) && BelowShellFolder(path, trustedLength) ? Target::File
+                                                                       : Target::Ignored;
+}
+
+bool RemovalPlan::BelowShellFolder(const char* path, size_t& trustedLength) const {
   for (const char* const* folder = places_.shellFolders; *folder != nullptr; ++folder) {
     if (!IsBelow(path, *folder)) continue;
     trustedLength = strlen(*folder);
-    return Target::File;
+    return true;
   }
-  return Target::Ignored;
+  return false;
 }
 
 Target RemovalPlan::ClassifyFolder(const char* path, size_t& trustedLength) const {
@@ -214,15 +217,18 @@ Target RemovalPlan::ClassifyFolder(const char* path, size_t& trustedLength) cons
     trustedLength = strlen(path);
     return Target::RecordFolder;
   }
-  if (ClassifyFile(path, trustedLength) == Target::Ignored) return Target::Ignored;
-  return Target::Folder;
+  if (IsBelow(path, places_.installDir)) {
+    trustedLength = strlen(places_.installDir);
+    return Target::Folder;
+  }
+  return BelowShellFolder(path, trustedLength) ? Target::Folder : Target::Ignored;
 }
 
 void RemovalPlan::Order(const Action* unsorted, int count) {
   constexpr int MaxDepth = static_cast<int>(MaxPathLength);
   for (int t = 0; t <= static_cast<int>(Target::Ignored); ++t) {
     Target target = static_cast<Target>(t);
-    if (!IsFolder(target)) {
+    if (!IsFolderTarget(target)) {
       for (int i = 0; i < count; ++i)
         if (unsorted[i].target == target) actions_[count_++] = unsorted[i];
       continue;

@@ -38,6 +38,15 @@ enum class Outcome {
   NotOurs,  // a key that another installation has taken over
 };
 
+inline bool IsFileTarget(Target target) {
+  return target == Target::File || target == Target::Program || target == Target::Record;
+}
+inline bool IsFolderTarget(Target target) {
+  return target == Target::Folder || target == Target::RecordFolder;
+}
+// A file or a folder, as opposed to a registry key (or nothing).
+inline bool IsPathTarget(Target target) { return IsFileTarget(target) || IsFolderTarget(target); }
+
 struct Action {
   Target target;
   const char* text;  // the path or key name; points into the record (or the plan)
@@ -70,7 +79,8 @@ class RemovalPlan {
 
   Action* begin() const { return actions_.get(); }
   Action* end() const { return actions_.get() + count_; }
-  const char* recordPath() const { return recordPath_; }
+  // The uninstaller's own file in the installation directory.
+  const char* programPath() const { return programPath_; }
 
   // Takes out of the record every entry whose thing is gone or that the plan ignores,
   // keeping the rest, and every other element, in order: the record then lists exactly
@@ -81,6 +91,7 @@ class RemovalPlan {
   Target Classify(const char* tag, const char* text, size_t& trustedLength) const;
   Target ClassifyFile(const char* path, size_t& trustedLength) const;
   Target ClassifyFolder(const char* path, size_t& trustedLength) const;
+  bool BelowShellFolder(const char* path, size_t& trustedLength) const;
   void Order(const Action* unsorted, int count);
 
   Places places_ = {};

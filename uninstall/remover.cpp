@@ -14,13 +14,6 @@ constexpr const char* ClassesKey = "Software\\Classes";
 // Far deeper than any key of this product; a tree deeper than that is left whole.
 constexpr int MaxKeyDepth = 32;
 
-bool IsFileTarget(Target target) {
-  return target == Target::File || target == Target::Program || target == Target::Record;
-}
-bool IsFolderTarget(Target target) {
-  return target == Target::Folder || target == Target::RecordFolder;
-}
-
 // The key under HKEY_LOCAL_MACHINE that holds a key entry's sub-key.
 const char* ParentKey(Target target) {
   switch (target) {
@@ -84,7 +77,8 @@ bool MoveProgramAway(const char* path, Removal& removal) {
   return false;
 }
 
-Outcome RemoveFile(const Action& action, Removal& removal, bool& cancelled) {
+Outcome RemoveFile(const Action& action, Removal& removal, ProgressWindow& progress,
+                   bool& cancelled) {
   DWORD attributes;
   Outcome outcome;
   if (!Reachable(action, attributes, outcome)) return outcome;
@@ -95,7 +89,7 @@ Outcome RemoveFile(const Action& action, Removal& removal, bool& cancelled) {
       (DeleteFileA(action.text) || MoveProgramAway(action.text, removal)))
     return Outcome::Removed;
   while (!DeleteFileA(action.text)) {
-    if (removal.silent || !AskToRetry(removal.progress->window(), action.text)) {
+    if (removal.silent || !AskToRetry(progress.window(), action.text)) {
       cancelled = true;
       return Outcome::Stayed;
     }
@@ -126,7 +120,7 @@ bool SubKeyNamesPathBelow(const RegKey& key, const char* subKey, const char* fol
 
 // Whether the key still belongs to this installation: another installation, in another
 // directory, may have taken the same name over since.
-bool Belongs(Target target, RegKey& key, const Removal& removal) {
+bool Belongs(Target target, RegKey& key, const Removal& removal, const char* programPath) {
   char value[1024];
   switch (target) {
     case Target::AppKey:
@@ -134,7 +128,7 @@ bool Belongs(Target target, RegKey& key, const Removal& removal) {
              NamesPathBelow(value, removal.installDir);
     case Target::UninstKey:
       return key.GetText("UninstallString", value, sizeof value) &&
-             NamesProgram(value, removal.programPath);
+             NamesProgram(value, programPath);
     default:  // a file class: its program or its icon lies in the installation
       return SubKeyNamesPathBelow(key, "shell\\open\\command", removal.installDir) ||
              SubKeyNamesPathBelow(key, "DefaultIcon", removal.installDir);
@@ -157,19 +151,19 @@ bool DeleteKeyTree(HKEY parent, const char* name, int depth) {
   return RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
 }
 
-Outcome RemoveKey(const Action& action, const Removal& removal) {
+Outcome RemoveKey(const Action& action, const Removal& removal, const char* programPath) {
   const char* parentName = ParentKey(action.target);
   RegKey parent, key;
   if (!parent.Open(HKEY_LOCAL_MACHINE, parentName) || !key.Open(parent.get(), action.text))
     return KeyExists(parentName, action.text) ? Outcome::Stayed : Outcome::Absent;
-  if (!Belongs(action.target, key, removal)) return Outcome::NotOurs;
+  if (!Belongs(action.target, key, removal, programPath)) return Outcome::NotOurs;
   key.Close();
   return DeleteKeyTree(parent.get(), action.text, 0) ? Outcome::Removed : Outcome::Stayed;
 }
 
 void ShowStatus(const Action& action, ProgressWindow& progress) {
   char status[MAX_PATH + 16];
-  if (IsFileTarget(action.target) || IsFolderTarget(action.target)) {
+  if (IsPathTarget(action.target)) {
     const char* name = strrchr(action.text, '\\');
     FormatText(status, sizeof status, "Removing %s...", name != nullptr ? name + 1 : action.text);
   } else {
@@ -178,16 +172,17 @@ void ShowStatus(const Action& action, ProgressWindow& progress) {
   progress.Step(status);
 }
 
-Outcome Remove(const Action& action, Removal& removal, bool& cancelled) {
-  if (IsFileTarget(action.target)) return RemoveFile(action, removal, cancelled);
+Outcome Remove(const RemovalPlan& plan, const Action& action, Removal& removal,
+               ProgressWindow& progress, bool& cancelled) {
+  if (IsFileTarget(action.target)) return RemoveFile(action, removal, progress, cancelled);
   if (IsFolderTarget(action.target)) return RemoveFolder(action);
-  return RemoveKey(action, removal);
+  return RemoveKey(action, removal, plan.programPath());
 }
 
 // Whether the plan names the path as something that stayed: then it is named on its own.
 bool StayedInPlan(const RemovalPlan& plan, const char* path) {
   for (const Action& action : plan)
-    if (action.outcome == Outcome::Stayed && (IsFileTarget(action.target) || IsFolderTarget(action.target)) &&
+    if (action.outcome == Outcome::Stayed && IsPathTarget(action.target) &&
         EqualsNoCase(action.text, path))
       return true;
   return false;
@@ -219,22 +214,20 @@ bool CarryOut(RemovalPlan& plan, Removal& removal) {
   int steps = 0;
   for (const Action& action : plan) steps += action.target != Target::Ignored;
   ProgressWindow progress(!removal.silent, steps);
-  removal.progress = &progress;
   bool cancelled = false;
   for (Action& action : plan) {
     if (action.target == Target::Ignored) continue;
     ShowStatus(action, progress);
-    action.outcome = Remove(action, removal, cancelled);
+    action.outcome = Remove(plan, action, removal, progress, cancelled);
     if (cancelled) break;
   }
-  removal.progress = nullptr;
   return !cancelled;
 }
 
 void MarkWhatIsGone(RemovalPlan& plan) {
   for (Action& action : plan) {
     if (action.outcome != Outcome::Pending || action.target == Target::Ignored) continue;
-    bool gone = IsFileTarget(action.target) || IsFolderTarget(action.target)
+    bool gone = IsPathTarget(action.target)
                     ? GetFileAttributesA(action.text) == INVALID_FILE_ATTRIBUTES &&
                           IsMissing(GetLastError())
                     : !KeyExists(ParentKey(action.target), action.text);

@@ -9,14 +9,11 @@
 #include "uninstall/removal_plan.h"
 
 class Leftovers;
-class ProgressWindow;
 
 struct Removal {
   const char* installDir;
   const char* programName;  // the uninstaller's file name
-  const char* programPath;  // installDir\programName
   bool silent;  // no window, no question: a file that cannot be deleted stops the removal
-  ProgressWindow* progress;  // set while CarryOut runs
   // The temporary copy's folder, where the uninstaller's file in the installation goes
   // when its process still runs (it waits for the copy in a silent uninstall); null when
   // the program does not run as the copy.

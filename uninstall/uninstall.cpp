@@ -35,7 +35,11 @@ void SayError(bool silent, const char* format, const char* path) {
 // there is none to act on.
 bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
                       char (&path)[MAX_PATH]) {
-  FormatText(path, sizeof path, "%s\\%s", installDir, RecordFileName);
+  // A path too long for the system would name another file once cut.
+  if (!FormatText(path, sizeof path, "%s\\%s", installDir, RecordFileName)) {
+    SayError(silent, RecordUnreadableText, installDir);
+    return false;
+  }
   switch (LoadRecord(path, root)) {
     case RecordState::Usable:
       return true;
@@ -68,7 +72,7 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, bool finis
 // The removal in the given directory; movedProgram receives where the installation's
 // uninstaller went, if it moved.
 int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
-  char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH], programPath[MAX_PATH];
+  char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
   if (!OwnProgram(program)) return ExitNotStarted;
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
   if (!record || !FullDirectory(options.directory, installDir)) {
@@ -79,16 +83,14 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   const char* name = FileName(program);
   SystemPlaces places(installDir, name);
   RemovalPlan plan;
-  if (!FormatText(programPath, sizeof programPath, "%s\\%s", installDir, name) ||
-      !plan.Build(*record, places.get())) {
+  if (!plan.Build(*record, places.get())) {
     SayError(options.silent, RecordDamagedText, recordPath);
     return ExitBadRecord;
   }
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {installDir, name, programPath, options.silent, nullptr,
-                     options.copy ? ownFolder : nullptr, ""};
+  Removal removal = {installDir, name, options.silent, options.copy ? ownFolder : nullptr, ""};
   bool finished = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];

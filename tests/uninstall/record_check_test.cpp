@@ -10,10 +10,22 @@
 
 namespace {
 
-const std::string kWhole =
-    "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n  <APPNAME>Tavlo</APPNAME>\r\n"
-    "  <FILE>C:\\Program Files\\Tavlo\\Tavlo.exe</FILE>\r\n"
-    "  <FOLDER>C:\\Program Files\\Tavlo</FOLDER>\r\n</UNINSTALL>\r\n";
+// A record laid out as Setup writes it, with these entry lines in its root: what the
+// reader takes whole, so that only the check under test can refuse it.
+std::string AsSetupWrites(const std::string& entries) {
+  return "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n" + entries + "</UNINSTALL>\r\n";
+}
+
+const std::string kFile = "  <FILE>C:\\Program Files\\Tavlo\\Tavlo.exe</FILE>\r\n";
+const std::string kWhole = AsSetupWrites("  <APPNAME>Tavlo</APPNAME>\r\n" + kFile +
+                                         "  <FOLDER>C:\\Program Files\\Tavlo</FOLDER>\r\n");
+
+// A whole record of Tavlo of exactly size bytes: one long file entry fills it.
+std::string OfSize(size_t size) {
+  const std::string shell = AsSetupWrites("  <APPNAME>Tavlo</APPNAME>\r\n  <FILE>C:\\</FILE>\r\n");
+  return AsSetupWrites("  <APPNAME>Tavlo</APPNAME>\r\n  <FILE>C:\\" +
+                       std::string(size - shell.size(), 'x') + "</FILE>\r\n");
+}
 
 int Read(const std::string& bytes, bool& usable) {
   std::unique_ptr<Rxml> root = NewRxml("UNINSTALL");
@@ -45,12 +57,16 @@ TEST(RecordCheck, ActsOnlyOnAWholeRecordOfTavlo) {
       {"with a zero byte", std::string(kWhole).replace(60, 1, 1, '\0'), false},
       {"with something after the root", kWhole + "<FILE>C:\\Windows\\win.ini</FILE>", false},
       {"of another root", "<TAVLO><APPNAME>Tavlo</APPNAME></TAVLO>", false},
-      {"of another product", "<UNINSTALL><APPNAME>Pellow</APPNAME></UNINSTALL>", false},
-      {"without its product", "<UNINSTALL><FILE>C:\\Tavlo\\Tavlo.exe</FILE></UNINSTALL>", false},
-      {"with an empty product", "<UNINSTALL><APPNAME></APPNAME></UNINSTALL>", false},
-      {"too large", "<UNINSTALL><APPNAME>Tavlo</APPNAME>" + std::string(MaxRecordSize, ' ') +
-                        "</UNINSTALL>",
-       false},
+      {"of another product", AsSetupWrites("  <APPNAME>Pellow</APPNAME>\r\n" + kFile), false},
+      {"without its product", AsSetupWrites(kFile), false},
+      {"with an empty product", AsSetupWrites("  <APPNAME></APPNAME>\r\n" + kFile), false},
+      {"with the product's name in a longer one",
+       AsSetupWrites("  <APPNAME>Tavlo 2</APPNAME>\r\n" + kFile), false},
+      {"of two products, Tavlo among them",
+       AsSetupWrites("  <APPNAME>Pellow</APPNAME>\r\n  <APPNAME>Tavlo</APPNAME>\r\n" + kFile),
+       true},
+      {"as large as it may be", OfSize(MaxRecordSize), true},
+      {"one byte larger", OfSize(MaxRecordSize + 1), false},
   };
   for (const auto& c : cases) {
     bool usable = false;

@@ -128,6 +128,12 @@ TEST(RemovalPlan, PassesOverEntriesThatNameWhatNoInstallationMayRemove) {
       {"file", "c:\\PROGRAM FILES\\tavlo\\CARDSETS\\Dutch.png", "File"},
       {"FILE", kDest + "\\Fran\xE7" "ais (v2.1).qlf", "File"},
       {"FILE", kDesktop + "\\Tavlo.lnk", "File"},
+      {"FILE", kPrograms + "\\Cards\\Tavlo\\ReadMe.LNK", "File"},
+      // Setup makes only shortcuts in the Programs and desktop folders: another file there
+      // is the user's, whatever a record says.
+      {"FILE", kDesktop + "\\Thesis.docx", "Ignored"},
+      {"FILE", kPrograms + "\\Tavlo\\Tavlo.exe", "Ignored"},
+      {"FILE", kDesktop + "\\.lnk", "Ignored"},
       {"FILE", kDest + "\\" + longName, "File"},  // 259 characters
       {"FILE", kDest + "\\" + longName + "x", "Ignored"},
       {"FILE", "(none)", "Ignored"},

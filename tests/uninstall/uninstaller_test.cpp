@@ -213,8 +213,10 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
       {"a record cut short", "cut", RecordDamagedText},
       {"another root", "<?xml version=\"1.0\"?>\r\n<TAVLO>\r\n  <VERSION>201</VERSION>\r\n</TAVLO>\r\n",
        RecordDamagedText},
-      {"another product's", "<UNINSTALL><APPNAME>Pellow</APPNAME><FILE>C:\\UninstallTest\\Tavlo\\"
-                            "Tavlo.exe</FILE></UNINSTALL>",
+      // Laid out as Setup writes a record: only the product's name is wrong.
+      {"another product's",
+       "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n  <APPNAME>Pellow</APPNAME>\r\n"
+       "  <FILE>C:\\UninstallTest\\Tavlo\\Tavlo.exe</FILE>\r\n</UNINSTALL>\r\n",
        RecordDamagedText},
   };
   for (const auto& c : cases) {
