@@ -13,7 +13,6 @@
 #include <string>
 
 #include "resources/ids.h"
-#include "tests/support/driver.h"
 #include "tests/support/program_run.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"

@@ -2,14 +2,12 @@
 // folder may hold. Windows looks for a DLL that is no KnownDLL in the program's own folder
 // first; under Wine the override "native, then builtin" gives the same order of search.
 #include <windows.h>
-#include <prsht.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/owners.h"
-#include "resources/ids.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"

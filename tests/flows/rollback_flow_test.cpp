@@ -102,18 +102,15 @@ class Unwritable {
  public:
   explicit Unwritable(const std::string& path) {
     if (FileExists(path)) {
-      handle_ = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+      file_.Reset(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      EXPECT_TRUE(file_.valid());
     } else {
       MakeDirectories(path);
     }
   }
-  ~Unwritable() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  Handle file_;
 };
 
 // The Uninstall key moved away for as long as the owner lives: the registry refuses the
@@ -150,7 +147,9 @@ struct Interruption {
 };
 
 const Interruption kInterruptions[] = {
-    {"Cancel at the first file", Stop::CancelFirstFile, "Copying Tavlo.exe", nullptr},
+    // Any file: the driver reads the status only when the install serves its queue, and a
+    // small first file can be done before it looks.
+    {"Cancel at the first file the user sees copied", Stop::CancelFirstFile, "Copying ", nullptr},
     {"Cancel in the middle of the payload", Stop::CancelMidPayload, "Copying Sounds\\", nullptr},
     {"Cancel during the shortcuts", Stop::CancelShortcuts, "Creating icons", nullptr},
     {"a file that cannot be written", Stop::FileFails, nullptr, "Can't create file "},

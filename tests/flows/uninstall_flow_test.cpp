@@ -4,7 +4,6 @@
 // before Setup: the files under C: (but the system's own folder), and the registry keys of
 // App Paths, Uninstall and the maker.
 #include <windows.h>
-#include <prsht.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
-#include "resources/ids.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/earlier_version.h"

@@ -88,9 +88,10 @@ TEST_F(Extraction, ReplacesAnExistingFileAndKeepsItUntilTheRunEnds) {
   }
 }
 
-// A folder the user chose, already there, is not the run's: not recorded by the walk and
-// not removed by a rollback, unlike the folder the run made in it.
-TEST_F(Extraction, AFolderThatWasThereIsNeitherRecordedNorRemoved) {
+// A folder the user chose, already there, is not the run's: the walk does not record it (it
+// stands in the record once, as the destination) and a rollback does not remove it, unlike
+// the folder the run made in it.
+TEST_F(Extraction, AFolderThatWasThereIsNotTheWalksAndOutlivesARollback) {
   const std::string dest = kRoot + "\\Chosen";
   MakeDirectories(dest);
   StartRun();

@@ -137,7 +137,9 @@ TEST_F(InstallSequence, ReinstallingKeepsTheEarlierRecordAndAppendsTheNewEntries
 }
 
 TEST_F(InstallSequence, ACancelLeavesNothingOfTheRun) {
-  for (const char* status : {"Copying Tavlo.exe", "Copying Sounds\\", "Creating icons"}) {
+  // "Copying ": whichever file the driver sees first. It reads the status only when the
+  // install serves its queue, and a small first file can be done before it looks.
+  for (const char* status : {"Copying ", "Copying Sounds\\", "Creating icons"}) {
     SCOPED_TRACE(status);
     StartFreshState();
     setupState.showReadme = false;
