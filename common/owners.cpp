@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-bool RegKey::Open(HKEY parent, const char* subKey) {
+bool RegKey::Open(HKEY parent, const char* subKey, REGSAM access) {
   Close();
-  if (RegOpenKeyExA(parent, subKey, 0, KEY_ALL_ACCESS, &key_) == ERROR_SUCCESS) return true;
+  if (RegOpenKeyExA(parent, subKey, 0, access, &key_) == ERROR_SUCCESS) return true;
   key_ = nullptr;
   return false;
 }

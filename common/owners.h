@@ -16,8 +16,9 @@ class RegKey {
   RegKey& operator=(const RegKey&) = delete;
   ~RegKey() { Close(); }
 
-  // Opens an existing key with full access. On false the owner holds no key.
-  bool Open(HKEY parent, const char* subKey);
+  // Opens an existing key with full access, or the access given. On false the owner holds
+  // no key.
+  bool Open(HKEY parent, const char* subKey, REGSAM access = KEY_ALL_ACCESS);
   // Opens an existing key for reading. On false the owner holds no key, and *absent (when
   // given) tells whether the key does not exist rather than could not be opened.
   bool OpenForReading(HKEY parent, const char* subKey, bool* absent = nullptr);

@@ -12,6 +12,7 @@
 
 #include "resources/ids.h"
 #include "tests/support/driver.h"
+#include "tests/support/program_run.h"
 #include "tests/support/wizard_driver.h"
 
 namespace {
@@ -45,14 +46,9 @@ const char* PageLine(int id) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return Fail("usage: demo_walk <Setup.exe>");
-  std::string commandLine = std::string("\"") + argv[1] + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION setup = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &setup))
-    return Fail("cannot start Setup.exe");
-  HWND sheet = wizard::WaitForSheet(setup.dwProcessId);
+  ProgramRun setup(argv[1], "");
+  if (!setup.started()) return Fail("cannot start Setup.exe");
+  HWND sheet = wizard::WaitForSheet(setup.id());
   if (sheet == nullptr) return Fail("no wizard");
   bool walked = wizard::WalkToReady(sheet, [](int id) {
     Sleep(300);  // let the page paint
@@ -60,15 +56,13 @@ int main(int argc, char** argv) {
   });
   if (!walked) return Fail("the wizard stopped before its last page");
   wizard::Press(sheet, PSBTN_FINISH);
-  if (driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, setup.dwProcessId) != nullptr)
+  if (driver::WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, setup.id()) != nullptr)
     Show("progress");
-  WaitForSingleObject(setup.hProcess, 120000);
-  DWORD code = 1;
-  GetExitCodeProcess(setup.hProcess, &code);
+  int code = setup.WaitForExit(120000);
   for (const char* launched : {"TavloGame", "Notepad"}) {
     HWND window = driver::WaitForWindow(launched, nullptr, driver::AnyProcess, 10000);
     if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
   }
-  printf("exit %lu\n", code);
+  printf("exit %d\n", code);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/owners.h"
 #include "common/product.h"
 #include "resources/ids.h"
 #include "tests/flows/setup_run.h"
@@ -34,14 +35,10 @@ void InstallEarlierGame(const std::string& executable) {
   MakeDirectories(kEarlier);
   std::string game = kEarlier + "\\Tavlo.exe";
   ASSERT_TRUE(CopyFileA(executable.c_str(), game.c_str(), FALSE)) << executable;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                            "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tavlo.exe",
-                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(game.c_str()),
-                 DWORD(game.size() + 1));
-  RegCloseKey(key);
+  RegKey appPaths, key;
+  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(key.Create(appPaths.get(), "Tavlo.exe"));
+  ASSERT_TRUE(key.SetText(nullptr, game.c_str()));
 }
 
 // Starts Setup.exe, walks to the destination page, reads the destination it proposes and

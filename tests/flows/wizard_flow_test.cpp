@@ -148,10 +148,9 @@ TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserO
     wizard::GoToDestination(sheet);
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
-    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     for (const auto& c : refused) {
       SCOPED_TRACE(c.name);
-      SetDlgItemTextA(page, IDC_GROUP_EDIT, c.name);
+      wizard::SetPageText(sheet, IDC_GROUP_EDIT, c.name);
       wizard::Press(sheet, PSBTN_NEXT);
       HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId);
       ASSERT_NE(box, nullptr);
@@ -162,7 +161,7 @@ TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserO
       EXPECT_STREQ(setupState.programGroup, "Tavlo");
     }
     // Sub-folders are allowed.
-    SetDlgItemTextA(page, IDC_GROUP_EDIT, "Games\\Cards\\Tavlo");
+    wizard::SetPageText(sheet, IDC_GROUP_EDIT, "Games\\Cards\\Tavlo");
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
     wizard::Press(sheet, PSBTN_NEXT);

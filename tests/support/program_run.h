@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/owners.h"
+
 class ProgramRun {
  public:
   // Starts program (a Windows path) with the arguments, in workdir (empty: this process's).
@@ -15,13 +17,15 @@ class ProgramRun {
   // Ends the program if a failing test left it running.
   ~ProgramRun();
 
-  bool started() const { return process_.hProcess != nullptr; }
-  DWORD id() const { return process_.dwProcessId; }
-  HANDLE handle() const { return process_.hProcess; }
+  bool started() const { return process_.valid(); }
+  DWORD id() const { return id_; }
+  HANDLE handle() const { return process_.get(); }
   // The exit code, -1 when the program did not end within timeoutMs, -2 when it never
   // started.
   int WaitForExit(DWORD timeoutMs = 60000);
 
  private:
-  PROCESS_INFORMATION process_ = {};
+  Handle process_;
+  Handle thread_;
+  DWORD id_ = 0;
 };

@@ -30,17 +30,13 @@ namespace {
 
 // Sets the key's access list; a null one lets everybody in.
 bool SetKeyAccess(const char* parent, const char* sub, PACL acl) {
-  RegKey key;
-  HKEY child = nullptr;
-  if (!key.Open(HKEY_LOCAL_MACHINE, parent) ||
-      RegOpenKeyExA(key.get(), sub, 0, WRITE_DAC, &child) != ERROR_SUCCESS)
+  RegKey key, child;
+  if (!key.Open(HKEY_LOCAL_MACHINE, parent) || !child.Open(key.get(), sub, WRITE_DAC))
     return false;
   SECURITY_DESCRIPTOR descriptor;
-  bool set = InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-             SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-             RegSetKeySecurity(child, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
-  RegCloseKey(child);
-  return set;
+  return InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+         RegSetKeySecurity(child.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
 }
 
 }  // namespace
