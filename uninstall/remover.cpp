@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/file_error.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -24,11 +25,6 @@ const char* ParentKey(Target target) {
     default:
       return ClassesKey;
   }
-}
-
-// Gone, as opposed to there but out of reach (access denied, a broken medium).
-bool IsMissing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // Whether neither the item nor any folder between the trusted part of its path and it is

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/file_error.h"
 #include "uninstall_log/record_file.h"
 #include "uninstall_log/saved_key.h"
 #include "xml/rxml.h"
@@ -99,12 +100,18 @@ void Journal::Rollback() {
     const char* path = entry->path.get();
     switch (entry->change) {
       case Change::Written:
-        DeleteFileA(path);
+        // Held open by another program (a virus scanner, the game started by hand), the file
+        // goes at the next restart.
+        if (!DeleteFileA(path) && !IsMissing(GetLastError()))
+          MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         break;
       case Change::KeptAside:
         // What this run wrote in its place is gone by now (undone newest first); should it
-        // still be there, the earlier file wins.
-        MoveFileExA(entry->other.get(), path, MOVEFILE_REPLACE_EXISTING);
+        // still be there, the earlier file wins, at the next restart if it must wait for
+        // the run's file to go.
+        if (!MoveFileExA(entry->other.get(), path, MOVEFILE_REPLACE_EXISTING))
+          MoveFileExA(entry->other.get(), path,
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
         break;
       case Change::Moved:
         MoveFileA(entry->other.get(), path);

@@ -108,17 +108,23 @@ std::string PathOf(const std::string& line) {
   return line.substr(0, size);
 }
 
-std::vector<std::string> PendingDeletions() {
+std::vector<PendingRename> PendingRenames() {
   RegKey manager;
-  std::vector<std::string> paths;
+  std::vector<PendingRename> renames;
   if (!manager.OpenForReading(HKEY_LOCAL_MACHINE,
                               "System\\CurrentControlSet\\Control\\Session Manager"))
-    return paths;
+    return renames;
   std::vector<char> data(65536);
   DWORD size = DWORD(data.size() - 2);
   if (RegQueryValueExA(manager.get(), "PendingFileRenameOperations", nullptr, nullptr,
                        reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-    return paths;
+    return renames;
+  // The names as the system keeps them: "\??\" before a path, and "!" before a new name
+  // that replaces an existing file.
+  auto plain = [](std::string name) {
+    if (name.rfind("!", 0) == 0) name.erase(0, 1);
+    return name.rfind("\\??\\", 0) == 0 ? name.substr(4) : name;
+  };
   // Pairs of names, each ended by a zero: a file, then its new name, empty to delete it.
   // The buffer's zeros after the value end the last name.
   for (size_t at = 0; at < size;) {
@@ -127,7 +133,14 @@ std::vector<std::string> PendingDeletions() {
     at += source.size() + 1;
     std::string target = data.data() + at;
     at += target.size() + 1;
-    if (target.empty()) paths.push_back(source.rfind("\\??\\", 0) == 0 ? source.substr(4) : source);
+    renames.push_back({plain(source), plain(target)});
   }
+  return renames;
+}
+
+std::vector<std::string> PendingDeletions() {
+  std::vector<std::string> paths;
+  for (const PendingRename& rename : PendingRenames())
+    if (rename.to.empty()) paths.push_back(rename.from);
   return paths;
 }

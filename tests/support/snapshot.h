@@ -30,6 +30,13 @@ std::string Differences(const Snapshot& before, const Snapshot& after);
 // The path a line of a file snapshot names.
 std::string PathOf(const std::string& line);
 
-// The files and folders the system deletes at the next restart (the session manager's
-// pending deletions), by their paths.
+// What the system renames at the next restart (the session manager's pending file
+// operations), in its order: from a path to another, or to nothing to delete it.
+struct PendingRename {
+  std::string from;
+  std::string to;  // empty: from is deleted
+};
+std::vector<PendingRename> PendingRenames();
+
+// The files and folders the system deletes at the next restart, by their paths.
 std::vector<std::string> PendingDeletions();

@@ -167,6 +167,34 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   EXPECT_EQ(std::wstring(restored), note);
 }
 
+// A file of the run that another program holds open cannot go at once: the system deletes
+// it at the next restart and then puts the earlier file back in its place.
+TEST_F(LogTest, ARollbackHeldUpByAnOpenFileFinishesAtTheNextRestart) {
+  const std::string path = kDest + "\\Tavlo.exe";
+  ASSERT_TRUE(WriteFileText(path, "the earlier installation's"));
+  Log log;
+  ASSERT_TRUE(log.journal.WillWrite(path.c_str()));
+  ASSERT_TRUE(WriteFileText(path, "this run"));
+  {
+    Handle held(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.valid());
+    log.Rollback();
+  }
+  const std::vector<PendingRename> pending = PendingRenames();
+  auto at = [&pending](const std::string& from, const std::string& to) {
+    for (size_t i = 0; i < pending.size(); ++i)
+      if ((from.empty() || EqualsNoCase(pending[i].from.c_str(), from.c_str())) &&
+          EqualsNoCase(pending[i].to.c_str(), to.c_str()))
+        return int(i);
+    return -1;
+  };
+  const int deletion = at(path, "");
+  const int putBack = at("", path);
+  ASSERT_GE(deletion, 0);
+  ASSERT_GT(putBack, deletion);
+  EXPECT_EQ(ReadFileText(pending[putBack].from), "the earlier installation's");
+}
+
 // Once the run is finished, what was kept aside is deleted, and folders queued for removal
 // go when they are empty.
 TEST_F(LogTest, CommitLetsGoOfWhatWasKeptAside) {

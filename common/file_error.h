@@ -1,0 +1,10 @@
+// What a failed file operation's error says about the file.
+#pragma once
+
+#include <windows.h>
+
+// Gone, as opposed to there but out of reach (access denied, held open by another program,
+// a broken medium).
+inline bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
