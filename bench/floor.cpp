@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/stdio_file.h"
-#include "install/extract.h"
 #include "setup/catalogue.h"
 #include "setup/inflate_stream.h"
+#include "setup/payload.h"
 
 namespace {
 

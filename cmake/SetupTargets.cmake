@@ -23,7 +23,7 @@ endif()
 
 # setup_library(<name> SOURCES <files...> [LIBS <libs...>])
 # A static library of the program's own code; headers are included from the source root
-# ("xml/rxml.h", "setup/text.h").
+# ("xml/rxml.h", "setup/wizard/wizard.h").
 function(setup_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -6,11 +6,11 @@
 
 #include "common/product.h"
 #include "common/system_dll.h"
-#include "install/install.h"
 #include "setup/catalogue.h"
 #include "setup/detect.h"
+#include "setup/install/install.h"
 #include "setup/state.h"
-#include "wizard/wizard.h"
+#include "setup/wizard/wizard.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// setup: Setup.exe's entry point and the base its wizard, install, progress window and
+// journal stand on (this record, the catalogue, detection, the error box, the payload).
+//
 // The one process-wide record of a run: the user's choices, what is known about an earlier
 // installation, and the objects that live while the install runs. Touched only from the
 // program's single thread.

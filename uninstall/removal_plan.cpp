@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/text.h"
-#include "uninstall_log/record.h"
+#include "record/record.h"
 #include "xml/rxml.h"
 
 namespace {

@@ -8,14 +8,13 @@
 
 #include "common/owners.h"
 #include "common/text.h"
+#include "record/record.h"
+#include "record/record_file.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/messages.h"
-#include "uninstall/record_file.h"
 #include "uninstall/remover.h"
 #include "uninstall/self_copy.h"
 #include "uninstall/system_places.h"
-#include "uninstall_log/record.h"
-#include "uninstall_log/record_file.h"
 #include "xml/rxml.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// uninstall: Uninstall.exe, which reads Uninstall.dat and removes the installation.
+//
 // The two parts of an uninstall. The first process, started by the user, checks the record,
 // asks, and hands the work to a temporary copy of itself; the copy removes the installation
 // and then itself.

@@ -1,3 +1,5 @@
+// xml: the element tree with its reader and writer, used by both programs.
+//
 // The element tree of the program's two XML documents (Uninstall.dat and Tavlo.dat): an
 // element has a name, an optional text and an ordered list of child elements, no attributes.
 // Names and texts are single-byte (code page 1252) and compared for equality without regard

@@ -219,6 +219,10 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
       if (!boxes.empty()) {
         EXPECT_EQ(boxes[0].rfind(stop.errorPrefix, 0), 0u) << boxes[0];
       }
+      if (stop.stop == Stop::RecordFails && !boxes.empty()) {
+        EXPECT_EQ(boxes[0], "Can't create file " + destination +
+                                "\\Uninstall.dat\n\nInstallation will be terminated.");
+      }
     }
     EXPECT_EQ(Differences(before, TakeSystemSnapshot()), "");
     ExpectNothingStarted();

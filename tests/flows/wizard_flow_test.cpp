@@ -1,7 +1,7 @@
 // The wizard run in this test program, on its main thread, and worked from a second thread
 // like a user: for the flows that need a state no user can set up through the windows
 // alone (a destination chosen elsewhere, a small volume).
-#include "wizard/wizard.h"
+#include "setup/wizard/wizard.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -17,10 +17,10 @@
 #include "common/text.h"
 #include "resources/ids.h"
 #include "setup/state.h"
+#include "setup/wizard/group_name.h"
 #include "tests/support/driver.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
-#include "wizard/group_name.h"
 
 namespace {
 

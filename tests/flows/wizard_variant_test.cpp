@@ -1,5 +1,5 @@
 // The wizard of a catalogue without licence and readme rows.
-#include "wizard/wizard.h"
+#include "setup/wizard/wizard.h"
 
 #include <windows.h>
 #include <commctrl.h>

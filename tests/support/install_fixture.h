@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "progress/progress.h"
-#include "uninstall_log/log.h"
+#include "setup/journal/log.h"
+#include "setup/progress/progress.h"
 
 class InstallFixture : public testing::Test {
  protected:

@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "common/owners.h"
-#include "common/system_dll.h"
 #include "common/product.h"
+#include "common/system_dll.h"
 #include "setup/catalogue.h"
 #include "setup/services.h"
 #include "setup/state.h"

@@ -1,0 +1,58 @@
+#include "record/record_file.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "common/owners.h"
+#include "common/text.h"
+#include "record/record_check.h"
+#include "xml/rxml.h"
+
+namespace {
+
+// What the file holds reaches the disk before its name is given to it: after a crash the
+// record is the old one or the new one, never a name over bytes that were not written.
+bool FlushToDisk(const char* path) {
+  Handle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  return file.valid() && FlushFileBuffers(file.get());
+}
+
+}  // namespace
+
+bool NewFileBeside(const char* path, char (&out)[MAX_PATH]) {
+  char folder[MAX_PATH];
+  return CopyText(folder, path) && CutAtLastBackslash(folder) && folder[0] != '\0' &&
+         GetTempFileNameA(folder, "Tav", 0, out) != 0;
+}
+
+RecordWrite ReplaceRecordFile(const Rxml& root, const char* path) {
+  char written[MAX_PATH];
+  if (!NewFileBeside(path, written)) return RecordWrite::CannotCreate;
+  if (!root.Save(written) || !FlushToDisk(written)) {
+    DeleteFileA(written);
+    return RecordWrite::CannotWrite;
+  }
+  if (!MoveFileExA(written, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(written);
+    return RecordWrite::CannotCreate;
+  }
+  return RecordWrite::Written;
+}
+
+RecordState LoadRecord(const char* path, Rxml& root) {
+  Handle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return RecordState::Unreadable;
+  DWORD high = 0;
+  DWORD size = GetFileSize(file.get(), &high);
+  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return RecordState::Unreadable;
+  if (high != 0 || size > MaxRecordSize) return RecordState::Damaged;
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
+  DWORD read = 0;
+  if (!bytes || !ReadFile(file.get(), bytes.get(), size, &read, nullptr) || read != size)
+    return RecordState::Unreadable;
+  return ReadRecord(bytes.get(), read, root) ? RecordState::Usable : RecordState::Damaged;
+}

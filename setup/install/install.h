@@ -1,0 +1,29 @@
+// setup/install: what Finish starts, the install itself, step by step: extraction,
+// registration, shortcuts and the clean-up after an older version.
+#pragma once
+
+#include <windows.h>
+
+// The install after Finish, on the program's thread: the progress window and the log, the
+// upgrade clean-up, then the files, the uninstaller with its Uninstall entry, the record-only
+// files, App Paths, and the shortcuts; then Uninstall.dat. A run that does not finish (a
+// confirmed Cancel, or a failed step) is rolled back whole. Only a finished run opens the
+// readme and starts the game, as chosen. owner owns the error boxes. False when COM could not
+// be initialised or a step failed (its error box has been shown); true after a cancel.
+bool RunInstall(HWND owner);
+
+class Progress;
+
+// The bar's totals: the bytes of every extracted file; one step for App Paths and one per
+// shortcut, the desktop's included when it is wanted.
+void SetProgressTotals(Progress& progress);
+
+// Opens the readme row's file with its application, in the destination directory.
+void OpenReadme();
+
+// Starts the installed game, in the destination directory.
+void StartGame();
+
+// Whether the install tidies up after an earlier version: one of the upgrade's major version
+// installed in the very directory chosen (ASCII letter case aside).
+bool ShouldCleanUpPreviousVersion();

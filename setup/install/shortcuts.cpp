@@ -1,0 +1,96 @@
+#include "setup/install/shortcuts.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/text.h"
+#include "setup/catalogue.h"
+#include "setup/install/extract.h"
+#include "setup/journal/log.h"
+#include "setup/progress/progress.h"
+#include "setup/report_error.h"
+#include "setup/services.h"
+#include "setup/state.h"
+
+namespace {
+
+constexpr const char* kShortcutError = "Failed to create shortcut icon";
+
+bool FolderExists(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The program group's folder into setupState.scratchPath, created (and its new folders
+// recorded) when missing. False when the Programs folder cannot be had.
+bool PrepareGroupFolder(HWND owner) {
+  char programs[MAX_PATH];
+  if (!GetSpecialFolderPath(owner, CSIDL_PROGRAMS, programs)) return false;
+  char* group = setupState.scratchPath;
+  if (!FormatText(group, sizeof setupState.scratchPath, "%s\\%s", programs,
+                  setupState.programGroup))
+    return false;
+  if (!FolderExists(group)) {
+    // With a trailing backslash the folder walk creates the group folder itself, and records
+    // it with every folder it creates on the way.
+    size_t length = strlen(group);
+    if (length + 1 >= sizeof setupState.scratchPath) return false;
+    group[length] = '\\';
+    group[length + 1] = '\0';
+    CreateParentFolders(TagFolder, group);
+    group[length] = '\0';
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CreateShellLink(const char* folder, const char* workdir, const char* target,
+                     const char* arguments, const char* title) {
+  ComPtr<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              link.out())))
+    return false;
+  char targetPath[MAX_PATH];
+  char linkPath[520];
+  if (!FormatText(targetPath, sizeof targetPath, "%s\\%s", workdir, target) ||
+      !FormatText(linkPath, sizeof linkPath, "%s\\%s.lnk", folder, title))
+    return false;
+  link->SetPath(targetPath);
+  link->SetDescription(title);
+  link->SetWorkingDirectory(workdir);
+  if (arguments != nullptr) link->SetArguments(arguments);
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+  WCHAR widePath[520];
+  if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, 520) == 0) return false;
+  // A link of that name already there is kept aside rather than overwritten.
+  if (!setupState.log->journal.WillWrite(linkPath)) return false;
+  if (FAILED(file->Save(widePath, TRUE))) return false;
+  setupState.log->Record(TagFile, linkPath);
+  return true;
+}
+
+bool CreateGroupShortcut(HWND owner, int row) {
+  setupState.progress->SetStatus("Creating icons...");
+  if (!PrepareGroupFolder(owner)) return ReportError(owner, kShortcutError);
+  const FileEntry& entry = FileTable[row];
+  bool result = CreateShellLink(setupState.scratchPath, setupState.destinationDir, entry.name,
+                                nullptr, entry.shortcutTitle);
+  setupState.progress->Step();
+  return result || ReportError(owner, kShortcutError);
+}
+
+bool CreateDesktopShortcut(HWND owner) {
+  setupState.progress->SetStatus("Creating icons...");
+  char desktop[MAX_PATH];
+  if (!GetSpecialFolderPath(owner, CSIDL_DESKTOPDIRECTORY, desktop))
+    return ReportError(owner, kShortcutError);
+  bool result =
+      CreateShellLink(desktop, setupState.destinationDir, ProductExeName, nullptr, ProductName);
+  setupState.progress->Step();
+  return result || ReportError(owner, kShortcutError);
+}

@@ -1,0 +1,48 @@
+// setup/progress: the window that shows the install moving and takes its Cancel.
+//
+// The progress window of the install: a status line, a bar and a Cancel button in a
+// modeless dialog. The bar's first 80 per cent follow the bytes extracted, the last 20 the
+// steps after the extraction. The window is served only inside AddBytes and Step, which is
+// where a press on Cancel is asked about and, when confirmed, sets cancelRequested.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class Progress {
+ public:
+  // Shows the window at once, at (0, 0) of owner. Without it (window null) the calls below
+  // still work: they only serve the thread's messages.
+  explicit Progress(HWND owner);
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress();
+
+  // AddBytes serves the waiting messages at least this often, in milliseconds.
+  static constexpr DWORD ServeInterval = 10;
+
+  // The new status shows when the messages are next served.
+  void SetStatus(const char* text);
+  // Moves the bar to bytesDone * 80 / bytesTotal; serves the waiting messages when the bar
+  // moved or ServeInterval has passed since they were last served.
+  void AddBytes(int32_t count);
+  // Moves the bar to 80 + stepsDone * 20 / stepsTotal, then serves the waiting messages.
+  void Step();
+  // Processes every message waiting for the thread, never waiting for one.
+  void PumpMessages();
+
+  // The install sets the totals directly; 1 keeps the divisions defined until then.
+  int32_t bytesDone = 0;
+  int32_t bytesTotal = 1;
+  int32_t stepsDone = 0;
+  int32_t stepsTotal = 1;
+  HWND window = nullptr;
+
+ private:
+  // False when the bar is already there.
+  bool MoveBar(int position);
+
+  int barPosition = 0;
+  DWORD lastServed = 0;
+};

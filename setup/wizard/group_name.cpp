@@ -1,0 +1,77 @@
+#include "setup/wizard/group_name.h"
+
+#include <cstring>
+
+#include "common/text.h"
+
+namespace {
+
+bool IsForbidden(unsigned char c) { return c < 32 || std::strchr("/:*?\"<>|", c) != nullptr; }
+
+// A part of the name: the text between backslashes.
+struct Part {
+  const char* begin;
+  size_t length;
+  bool Is(const char* text) const {
+    return std::strlen(text) == length && std::strncmp(begin, text, length) == 0;
+  }
+};
+
+// CON, PRN, AUX and NUL, COM1 to COM9 and LPT1 to LPT9 in any letter case, alone or before
+// a dot.
+bool IsDeviceName(const Part& part) {
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  static const char* const kNumbered[] = {"COM", "LPT"};
+  char stem[5] = "";
+  size_t length = 0;
+  while (length < part.length && part.begin[length] != '.' && length < sizeof stem - 1) {
+    stem[length] = AsciiUpper(part.begin[length]);
+    ++length;
+  }
+  if (length < part.length && part.begin[length] != '.') return false;
+  stem[length] = '\0';
+  for (const char* device : kDevices)
+    if (std::strcmp(stem, device) == 0) return true;
+  for (const char* prefix : kNumbered)
+    if (length == 4 && std::strncmp(stem, prefix, 3) == 0 && stem[3] >= '1' && stem[3] <= '9')
+      return true;
+  return false;
+}
+
+}  // namespace
+
+GroupNameFault CheckGroupName(const char* name) {
+  bool drive = AsciiUpper(name[0]) >= 'A' && AsciiUpper(name[0]) <= 'Z' && name[1] == ':';
+  if (drive || name[0] == '\\') return GroupNameFault::OutsideProgramsFolder;
+  GroupNameFault fault = GroupNameFault::None;
+  for (const char* begin = name;; ++begin) {
+    const char* end = std::strchr(begin, '\\');
+    Part part = {begin, end != nullptr ? size_t(end - begin) : std::strlen(begin)};
+    if (part.Is("..")) return GroupNameFault::OutsideProgramsFolder;
+    for (size_t i = 0; i < part.length && fault == GroupNameFault::None; ++i)
+      if (IsForbidden(static_cast<unsigned char>(part.begin[i])))
+        fault = GroupNameFault::ForbiddenCharacter;
+    if (fault == GroupNameFault::None && IsDeviceName(part)) fault = GroupNameFault::ReservedName;
+    if (end == nullptr) return fault;
+    begin = end;
+  }
+}
+
+const char* GroupNameMessage(GroupNameFault fault) {
+  switch (fault) {
+    case GroupNameFault::ForbiddenCharacter:
+      return "The name of the program group cannot contain any of these characters:\n\n"
+             "/ : * ? \" < > |\n\nPlease type another name.";
+    case GroupNameFault::ReservedName:
+      return "The name of the program group cannot use CON, PRN, AUX, NUL, COM1 to COM9 or "
+             "LPT1 to LPT9 as a folder name: Windows keeps these names for devices.\n\n"
+             "Please type another name.";
+    case GroupNameFault::OutsideProgramsFolder:
+      return "The program group must be a folder in the Programs folder of the Start menu: "
+             "its name cannot begin with a drive or a backslash, nor contain a \"..\" "
+             "folder.\n\nPlease type another name.";
+    case GroupNameFault::None:
+      break;
+  }
+  return nullptr;
+}
