@@ -1,0 +1,17 @@
+// How both programs end: the exit code tells whoever started them (a person's shell, a
+// package manager, a deployment tool) what happened. MSI's numbers where MSI has that
+// meaning, so that deployment tools read them without a table; Windows' own error codes
+// otherwise.
+#pragma once
+
+constexpr int ExitSuccess = 0;              // done
+constexpr int ExitFileInUse = 32;           // ERROR_SHARING_VIOLATION: a file to replace is in use
+constexpr int ExitDiskFull = 112;           // ERROR_DISK_FULL: not enough free space
+constexpr int ExitUserCancelled = 1602;     // ERROR_INSTALL_USEREXIT
+constexpr int ExitFailed = 1603;            // ERROR_INSTALL_FAILURE
+constexpr int ExitDamagedRecord = 1610;     // ERROR_BAD_CONFIGURATION: Uninstall.dat unusable
+constexpr int ExitAlreadyRunning = 1618;    // ERROR_INSTALL_ALREADY_RUNNING
+constexpr int ExitLogFailure = 1622;        // ERROR_INSTALL_LOG_FAILURE
+constexpr int ExitProductVersion = 1638;    // ERROR_PRODUCT_VERSION: newer or incompatible
+constexpr int ExitBadCommandLine = 1639;    // ERROR_INVALID_COMMAND_LINE
+constexpr int ExitRestartNeeded = 3010;     // ERROR_SUCCESS_REBOOT_REQUIRED
