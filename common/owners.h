@@ -79,6 +79,24 @@ class FindHandle {
   HANDLE find_;
 };
 
+// Memory the system allocated for the caller with LocalAlloc (a security descriptor),
+// freed once.
+class LocalMemory {
+ public:
+  LocalMemory() = default;
+  LocalMemory(const LocalMemory&) = delete;
+  LocalMemory& operator=(const LocalMemory&) = delete;
+  ~LocalMemory() {
+    if (memory_ != nullptr) LocalFree(memory_);
+  }
+  void* get() const { return memory_; }
+  // Where a call that allocates puts its pointer; the owner must hold nothing yet.
+  void** out() { return &memory_; }
+
+ private:
+  void* memory_ = nullptr;
+};
+
 // COM on this thread, for as long as the owner lives.
 class ComInit {
  public:

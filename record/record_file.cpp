@@ -20,6 +20,13 @@ bool FlushToDisk(const char* path) {
   return file.valid() && FlushFileBuffers(file.get());
 }
 
+// Fills the file made at path with the record; on failure it goes.
+RecordWrite WriteRecordInto(const Rxml& root, const char* path) {
+  if (root.Save(path) && FlushToDisk(path)) return RecordWrite::Written;
+  DeleteFileA(path);
+  return RecordWrite::CannotWrite;
+}
+
 }  // namespace
 
 bool NewFileBeside(const char* path, char (&out)[MAX_PATH]) {
@@ -31,15 +38,20 @@ bool NewFileBeside(const char* path, char (&out)[MAX_PATH]) {
 RecordWrite ReplaceRecordFile(const Rxml& root, const char* path) {
   char written[MAX_PATH];
   if (!NewFileBeside(path, written)) return RecordWrite::CannotCreate;
-  if (!root.Save(written) || !FlushToDisk(written)) {
-    DeleteFileA(written);
-    return RecordWrite::CannotWrite;
-  }
+  if (WriteRecordInto(root, written) != RecordWrite::Written) return RecordWrite::CannotWrite;
   if (!MoveFileExA(written, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(written);
     return RecordWrite::CannotCreate;
   }
   return RecordWrite::Written;
+}
+
+RecordWrite WriteNewRecordFile(const Rxml& root, const char* path) {
+  Handle made(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (!made.valid()) return RecordWrite::CannotCreate;
+  made.Reset(nullptr);
+  return WriteRecordInto(root, path);
 }
 
 RecordState LoadRecord(const char* path, Rxml& root) {

@@ -22,6 +22,10 @@ bool NewFileBeside(const char* path, char (&out)[MAX_PATH]);
 // one step. On anything but Written the file at path is as it was.
 RecordWrite ReplaceRecordFile(const Rxml& root, const char* path);
 
+// Writes root to a new file at path, where no file may be yet, and flushes it to the disk.
+// On anything but Written no file is left at path.
+RecordWrite WriteNewRecordFile(const Rxml& root, const char* path);
+
 enum class RecordState {
   Unreadable,  // missing, or it cannot be opened or read
   Damaged,     // cut short, not Tavlo's, or too large (record/record_check.h)

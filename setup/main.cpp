@@ -1,14 +1,18 @@
-// The entry point: a hidden owner window for every dialog of the run, detection, the space
-// estimate, the wizard and, after Finish, the install; then an ordinary message loop ends
-// the process with code 0. No command line is read.
+// The entry point: the claim that no other Setup or Uninstall runs, the journal of an earlier
+// run that did not end carried out, a hidden owner window for every dialog of the run,
+// detection, the space estimate, the wizard and, after Finish, the install; then an ordinary
+// message loop ends the process with code 0. No command line is read.
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/exit_codes.h"
 #include "common/product.h"
 #include "common/system_dll.h"
+#include "recovery/recover.h"
 #include "setup/catalogue.h"
 #include "setup/detect.h"
 #include "setup/install/install.h"
+#include "setup/report_error.h"
 #include "setup/state.h"
 #include "setup/wizard/wizard.h"
 
@@ -73,6 +77,10 @@ void RunSetup(HWND owner) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Before anything can load a DLL: none is to come from the folder Setup.exe was run from.
   RestrictDllSearchToSystem();
+  // Held until the process ends. Before anything looks at the machine: what an earlier
+  // installation left must be whole.
+  RunClaim claim;
+  if (!StartRun(claim, TellUser)) return ExitAlreadyRunning;
   setupState.instance = instance;
   RegisterSetupWindowClass(instance);
   setupState.titleFont = CreateTitleFont();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "common/product.h"
 #include "common/text.h"
 
 bool ReportError(HWND owner, const char* format, ...) {
@@ -16,4 +17,9 @@ bool ReportError(HWND owner, const char* format, ...) {
   CopyText(message + length, sizeof message - length, kClosing);
   MessageBoxA(owner, message, "Error", MB_OK | MB_ICONERROR);
   return false;
+}
+
+void TellUser(const char* text, bool warning) {
+  MessageBoxA(nullptr, text, InstallationTitle,
+              MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

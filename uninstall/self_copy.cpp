@@ -72,7 +72,9 @@ bool TempCopy::Start(const char* installDir, bool silent) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessA(program_, commandLine, nullptr, nullptr, !silent, 0, nullptr, folder_,
+  // Inherited too: the run's claim (recovery/single_run.h), held by the copy from its start
+  // to its end, however long it outlives this process.
+  if (!CreateProcessA(program_, commandLine, nullptr, nullptr, TRUE, 0, nullptr, folder_,
                       &startup, &started))
     return false;
   Handle thread(started.hThread);

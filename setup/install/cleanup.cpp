@@ -60,10 +60,9 @@ void CarryOut(const LegacyEntry& row) {
       setupState.log->Record(TagFolder, path);
       break;
     case LegacyLanguageFile:
-      // MoveFileA never replaces: a name already taken keeps the old file where it is.
-      if (LanguageFileNewName(path, setupState.scratchPath2, sizeof setupState.scratchPath2) &&
-          MoveFileA(path, setupState.scratchPath2))
-        setupState.log->journal.Moved(path, setupState.scratchPath2);
+      // A move never replaces: a name already taken keeps the old file where it is.
+      if (LanguageFileNewName(path, setupState.scratchPath2, sizeof setupState.scratchPath2))
+        setupState.log->journal.Move(path, setupState.scratchPath2);
       break;
     default:
       break;  // an unknown action is passed over

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/file_error.h"
 #include "common/stdio_file.h"
 #include "common/text.h"
 #include "setup/inflate_stream.h"
@@ -52,15 +53,14 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   // A path too long for the platform cannot be created: say so rather than cut it.
   if (!FormatText(target, sizeof target, "%s\\%s", directory, entry.name))
     return ReportError(owner, "Can't create file %s\\%s", directory, entry.name);
+  // Its folders first, so that they are in the journal before the file: undone newest first,
+  // a folder is then emptied of the run's files before its own turn comes.
+  CreateParentFolders(TagFolder, target);
   // A file already there is kept aside, not overwritten: a run that does not finish puts
   // it back.
   if (!setupState.log->journal.WillWrite(target))
     return ReportError(owner, "Can't create file %s", target);
   StdioFile file(target, "wb");
-  if (file.get() == nullptr) {
-    CreateParentFolders(TagFolder, target);
-    file.Open(target, "wb");
-  }
   if (file.get() == nullptr) return ReportError(owner, "Can't create file %s", target);
 
   // Recorded before the first byte, so that a copy left incomplete is still undone.
@@ -85,14 +85,9 @@ void CreateParentFolders(const char* tag, char* path) {
   *separator = '\0';
   // The walk goes up only while a parent is missing: a folder that was there before this run
   // is the user's, neither recorded nor removed by a rollback or the uninstaller.
-  bool created = CreateDirectoryA(path, nullptr);
-  if (!created && GetLastError() == ERROR_PATH_NOT_FOUND) {
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError())) {
     CreateParentFolders(tag, path);
-    created = CreateDirectoryA(path, nullptr);
-  }
-  if (created) {
-    setupState.log->journal.CreatedFolder(path);
-    setupState.log->Record(tag, path);
+    if (setupState.log->journal.CreateFolder(path)) setupState.log->Record(tag, path);
   }
   *separator = '\\';
 }

@@ -7,6 +7,7 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
+#include "recovery/journal_place.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
 #include "setup/install/cleanup.h"
@@ -90,11 +91,15 @@ bool RunInstall(HWND owner) {
   {
     ComInit com;
     if (!com.ok()) return ReportError(owner, "Failed to initialize with OLE");
+    // No run without its journal on disk: one that was killed could not be undone.
+    JournalPlace place;
+    if (!MakeJournalPlace(place)) return ReportError(owner, "Can't create file %s", place.path);
+    // Reads the existing Uninstall.dat before the clean-up may put it aside.
+    Log log(place);
+    if (!log.began()) return ReportError(owner, "Can't create file %s", place.path);
+    setupState.log = &log;
     auto progress = std::make_unique<Progress>(owner);
     setupState.progress = progress.get();
-    // Reads the existing Uninstall.dat before the clean-up may put it aside.
-    Log log;
-    setupState.log = &log;
     log.Record(TagAppName, ProductName);
     SetProgressTotals(*progress);
     ok = InstallEverything(owner);

@@ -1,68 +1,72 @@
 #include "setup/journal/journal.h"
 
-#include <windows.h>
-
-#include <cstdlib>
-
 #include "common/file_error.h"
-#include "record/record_file.h"
+#include "common/text.h"
+#include "recovery/replay.h"
 #include "setup/journal/saved_key.h"
-#include "xml/rxml.h"
 
 namespace {
 
-// A path copied for an entry. Out of memory here the program ends, as it does wherever an
-// allocation may not fail: a run that could not be undone must not go on.
-std::unique_ptr<char[]> Copy(const char* text) {
-  std::unique_ptr<char[]> copy = DupString(text);
-  if (text != nullptr && copy == nullptr) std::abort();
-  return copy;
-}
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// Moves the file at path to a new name of its own folder. False when there is no file there
-// or it cannot be moved; aside then holds nothing.
-bool MoveAside(const char* path, char (&aside)[MAX_PATH]) {
-  // The empty file made for the name is replaced by the move.
-  if (!NewFileBeside(path, aside)) return false;
-  if (MoveFileExA(path, aside, MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(aside);
-  return false;
-}
-
-// A file may have been read-only; it is deleted all the same.
-void DeleteKeptFile(const char* path) {
-  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path);
+bool IsFile(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
 
-enum class Journal::Change {
-  Written,         // path: a file this run writes
-  KeptAside,       // path: a file moved aside to other
-  Moved,           // path: a file this run moved to other
-  CreatedFolder,   // path: a folder this run created
-  RemoveOnCommit,  // path: a folder to remove once the run is finished
-  Key,             // key: a registry key as it was before this run wrote it
-};
+Journal::Journal() : nameNumber_(GetTickCount()) {
+  uint8_t header[JournalHeaderSize];
+  JournalHeader(header, 0);
+  bytes_.Append(header, sizeof header);
+}
 
-struct Journal::Entry : Node<Entry> {
-  Change change = Change::Written;
-  std::unique_ptr<char[]> path;
-  std::unique_ptr<char[]> other;
-  std::unique_ptr<SavedKey> key;
-};
-
-Journal::Journal() = default;
 Journal::~Journal() = default;
 
-Journal::Entry& Journal::Add(Change change, const char* path, const char* other) {
-  Entry* entry = new Entry;
-  entry->change = change;
-  entry->path = Copy(path);
-  entry->other = Copy(other);
-  entries_.Insert(entry, entries_.Last());
-  return *entry;
+bool Journal::Begin(const JournalPlace& place) {
+  place_ = place;
+  uint8_t header[JournalHeaderSize];
+  JournalHeader(header, place.flags);
+  ByteBuffer bytes;
+  DWORD written = 0;
+  if (bytes_.size() < JournalHeaderSize || !bytes.Append(header, sizeof header) ||
+      !bytes.Append(bytes_.data() + JournalHeaderSize, bytes_.size() - JournalHeaderSize) ||
+      !CreateJournalFile(place.path, file_)) {
+    RemoveJournalFolders(place.path, place.flags);
+    return false;
+  }
+  if (WriteFile(file_.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+      written == bytes.size() && FlushFileBuffers(file_.get())) {
+    bytes_ = std::move(bytes);
+    return true;
+  }
+  Close();
+  return false;
+}
+
+bool Journal::Append(RecordWriter& record) {
+  const uint8_t* bytes = record.Finish();
+  if (failed_ || bytes == nullptr) return false;
+  const size_t before = bytes_.size();
+  if (!bytes_.Append(bytes, record.size())) return false;
+  if (!file_.valid()) return true;
+  DWORD written = 0;
+  if (WriteFile(file_.get(), bytes, DWORD(record.size()), &written, nullptr) &&
+      written == record.size() && FlushFileBuffers(file_.get()))
+    return true;
+  // The change must not be made, and no later one either: the file may end in part of this
+  // record, which is fine at its end but would be damage before another.
+  bytes_.Cut(before);
+  failed_ = true;
+  return false;
+}
+
+bool Journal::AppendPath(Change change, const char* path, const char* other) {
+  RecordWriter record(change);
+  record.AddText(path);
+  if (other != nullptr) record.AddText(other);
+  return Append(record);
 }
 
 bool Journal::WillWrite(const char* path) {
@@ -71,71 +75,69 @@ bool Journal::WillWrite(const char* path) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     if (!KeepAside(path)) return false;
   }
-  Add(Change::Written, path);
-  return true;
+  return AppendPath(Change::Written, path);
 }
 
 bool Journal::KeepAside(const char* path) {
   char aside[MAX_PATH];
-  if (!MoveAside(path, aside)) return false;
-  Add(Change::KeptAside, path, aside);
-  return true;
+  // Noted before the move: undone, a move that never happened leaves nothing to put back.
+  return IsFile(path) && FreeNameBeside(path, aside) &&
+         AppendPath(Change::KeptAside, path, aside) && MoveFileExA(path, aside, 0);
 }
 
-void Journal::Moved(const char* from, const char* to) { Add(Change::Moved, from, to); }
+bool Journal::Move(const char* from, const char* to) {
+  return IsFile(from) && !Exists(to) && AppendPath(Change::Moved, from, to) &&
+         MoveFileA(from, to);
+}
 
-void Journal::CreatedFolder(const char* path) { Add(Change::CreatedFolder, path); }
+bool Journal::CreateFolder(const char* path) {
+  return AppendPath(Change::CreatedFolder, path) && CreateDirectoryA(path, nullptr);
+}
 
-void Journal::RemoveFolderOnCommit(const char* path) { Add(Change::RemoveOnCommit, path); }
+void Journal::RemoveFolderOnCommit(const char* path) { AppendPath(Change::RemoveOnCommit, path); }
 
 bool Journal::WillWriteKey(const char* parent, const char* name) {
-  std::unique_ptr<SavedKey> key(new SavedKey);
-  if (!key->Take(parent, name)) return false;
-  Add(Change::Key, nullptr).key = std::move(key);
-  return true;
+  RecordWriter record(Change::Key);
+  record.AddText(parent);
+  record.AddText(name);
+  return SaveKeyState(parent, name, record) && Append(record);
+}
+
+bool Journal::FreeNameBeside(const char* path, char (&out)[MAX_PATH]) {
+  char folder[MAX_PATH];
+  if (!CopyText(folder, path) || !CutAtLastBackslash(folder) || folder[0] == '\0') return false;
+  // The numbers of the system's temporary names, never 0 (which would make a file); within
+  // a run they go on counting, so that no name noted once is given again.
+  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt) {
+    nameNumber_ = nameNumber_ % 0xFFFF + 1;
+    if (GetTempFileNameA(folder, "Tav", nameNumber_, out) == 0) return false;
+    if (!Exists(out) && IsMissing(GetLastError())) return true;
+  }
+  return false;
 }
 
 void Journal::Rollback() {
-  for (Entry* entry = entries_.Last(); entry != nullptr; entry = List<Entry>::Prev(entry)) {
-    const char* path = entry->path.get();
-    switch (entry->change) {
-      case Change::Written:
-        // Held open by another program (a virus scanner, the game started by hand), the file
-        // goes at the next restart.
-        if (!DeleteFileA(path) && !IsMissing(GetLastError()))
-          MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        break;
-      case Change::KeptAside:
-        // What this run wrote in its place is gone by now (undone newest first); should it
-        // still be there, the earlier file wins, at the next restart if it must wait for
-        // the run's file to go.
-        if (!MoveFileExA(entry->other.get(), path, MOVEFILE_REPLACE_EXISTING))
-          MoveFileExA(entry->other.get(), path,
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
-        break;
-      case Change::Moved:
-        MoveFileA(entry->other.get(), path);
-        break;
-      case Change::Key:
-        entry->key->Restore();
-        break;
-      case Change::CreatedFolder:
-      case Change::RemoveOnCommit:
-        break;
-    }
-  }
-  // Folders last, once every file of the run is gone from them; a folder is noted when it is
-  // made, which can be after the file that needed it was noted. Newest first is deepest
-  // first.
-  for (Entry* entry = entries_.Last(); entry != nullptr; entry = List<Entry>::Prev(entry))
-    if (entry->change == Change::CreatedFolder) RemoveDirectoryA(entry->path.get());
-  entries_.Clear();
+  JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
+  RecoveryReport report;
+  // Out of memory, nothing was undone: the journal stays on disk for the next start.
+  if (UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) Close();
 }
 
-void Journal::Commit() {
-  for (Entry* entry = entries_.First(); entry != nullptr; entry = List<Entry>::Next(entry))
-    if (entry->change == Change::KeptAside) DeleteKeptFile(entry->other.get());
-  for (Entry* entry = entries_.First(); entry != nullptr; entry = List<Entry>::Next(entry))
-    if (entry->change == Change::RemoveOnCommit) RemoveDirectoryA(entry->path.get());
-  entries_.Clear();
+bool Journal::Commit() {
+  RecordWriter committed(Change::Committed);
+  if (!Append(committed)) return false;
+  JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
+  RecoveryReport report;
+  FinishJournal(bytes_.data(), scan, report);
+  Close();
+  return true;
+}
+
+void Journal::Close() {
+  if (file_.valid()) {
+    file_.Reset(nullptr);
+    RemoveJournal(place_.path, place_.flags);
+  }
+  bytes_.Cut(JournalHeaderSize);
+  failed_ = false;
 }

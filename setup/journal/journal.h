@@ -3,52 +3,81 @@
 // aside. Nothing is deleted before the run is finished: a file the run replaces or the
 // upgrade clean-up deletes is moved aside in its own folder (a rename on the same volume),
 // and only Commit deletes it.
+//
+// Every change is noted before it is made: appended to the journal file and flushed to the
+// disk (recovery/journal_format.h), so that a run that is killed, or stopped by a power cut,
+// is undone (or, once it had begun to commit, finished) at the next start of Setup or
+// Uninstall.exe, which carry the file out the way Rollback and Commit do here.
 #pragma once
 
-#include "xml/list.h"
+#include <windows.h>
+
+#include <cstdint>
+
+#include "common/owners.h"
+#include "recovery/journal_format.h"
+#include "recovery/journal_place.h"
 
 class Journal {
  public:
+  // Kept in memory only, until Begin.
   Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
+  // A journal neither committed nor rolled back stays on disk, as after a kill.
   ~Journal();
+
+  // Keeps the journal on disk from now on, in a new file at place.path, flushed. False when
+  // that file cannot be made (one is there already, say); the journal then stays in memory.
+  bool Begin(const JournalPlace& place);
 
   // Call before path is written. Keeps a file already there aside and notes path as this
   // run's, so that a rollback deletes what gets written there and puts the file back.
-  // False, with nothing changed, when path is a folder or the file there cannot be moved
-  // aside (in use, say): the caller must not write it.
+  // False, with nothing changed, when path is a folder, the file there cannot be moved aside
+  // (in use, say) or the journal cannot be written: the caller must not write it.
   bool WillWrite(const char* path);
 
   // Moves an existing file aside as though it were deleted. False when there was no file or
   // it could not be moved; it then stays where it is.
   bool KeepAside(const char* path);
 
-  // Notes a file this run moved from one name to another.
-  void Moved(const char* from, const char* to);
+  // Moves a file to a new name, which must be free (a file is never replaced). False, with
+  // nothing changed, when from is no file, to is taken, or the move fails.
+  bool Move(const char* from, const char* to);
 
-  // Notes a folder this run created.
-  void CreatedFolder(const char* path);
+  // Creates a folder of this run. False when it could not be made.
+  bool CreateFolder(const char* path);
 
   // A folder to remove, if it is empty then, once the run is committed.
   void RemoveFolderOnCommit(const char* path);
 
   // Notes HKEY_LOCAL_MACHINE\parent\name as it is now (absent, or present with its values),
-  // before the run creates or writes it. False when that cannot be told: the caller must
-  // not write the key.
+  // before the run creates or writes it. False when that cannot be told or noted: the caller
+  // must not write the key.
   bool WillWriteKey(const char* parent, const char* name);
 
-  // Undoes everything noted, newest first. Failures are passed over.
+  // A name in path's folder that no file or folder has (TavXXXX.tmp), for a file the run
+  // makes beside path. False when the folder cannot be told or every name is taken.
+  bool FreeNameBeside(const char* path, char (&out)[MAX_PATH]);
+
+  // Undoes everything noted, newest first, then the journal goes. Failures are passed over.
   void Rollback();
 
-  // The run is finished: deletes what was kept aside, then removes the folders noted for
-  // it, in the order they were noted. Nothing can be rolled back afterwards.
-  void Commit();
+  // The run is finished: notes so, deletes what was kept aside, then removes the folders
+  // noted for it, in the order they were noted; then the journal goes. Nothing can be rolled
+  // back afterwards. False, with nothing let go, when the commit cannot be noted: the caller
+  // must roll the run back.
+  bool Commit();
 
  private:
-  enum class Change;
-  struct Entry;
-  Entry& Add(Change change, const char* path, const char* other = nullptr);
+  bool Append(RecordWriter& record);
+  bool AppendPath(Change change, const char* path, const char* other = nullptr);
+  // The journal goes: its file, with the folders made for it, and what memory held.
+  void Close();
 
-  List<Entry> entries_;  // oldest first
+  ByteBuffer bytes_;  // the header and every record, as the file holds them
+  Handle file_;
+  JournalPlace place_;
+  bool failed_ = false;  // a record could not be written whole: no change may follow
+  unsigned nameNumber_;
 };

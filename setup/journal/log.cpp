@@ -32,9 +32,15 @@ void KeepOtherElements(Rxml& from, Rxml& into) {
 
 }  // namespace
 
-Log::Log() : full(NewRxml(RecordRootName)) {
+Log::Log() : Log(nullptr) {}
+
+Log::Log(const JournalPlace& place) : Log(&place) {}
+
+Log::Log(const JournalPlace* place) : full(NewRxml(RecordRootName)) {
   FormatText(path_, sizeof path_, "%s\\%s", setupState.destinationDir, RecordFileName);
-  if (full && !full->Load(path_)) KeepUnreadRecord();
+  // On disk before the earlier record may be moved.
+  if (place != nullptr) began_ = journal.Begin(*place);
+  if (began_ && full && !full->Load(path_)) KeepUnreadRecord();
 }
 
 bool Log::Record(const char* tag, const char* text) {
@@ -62,9 +68,21 @@ RecordWrite Log::Commit() {
     for (Rxml* entry = full->FindFirst(tag); entry; entry = full->FindNext())
       merged->AddUnique(tag, entry->GetText());
   KeepOtherElements(*full, *merged);
-  RecordWrite written = ReplaceRecordFile(*merged, path_);
-  if (written == RecordWrite::Written) journal.Commit();
-  return written;
+  return ReplaceRecord(*merged);
+}
+
+// Each step is in the journal before it is taken, so that a run killed in the middle of
+// them is undone whole, the old record put back; once the new record is in place, the commit
+// is noted, and from then on the run is finished, at the next start if need be.
+RecordWrite Log::ReplaceRecord(const Rxml& merged) {
+  char written[MAX_PATH];
+  if (!journal.FreeNameBeside(path_, written) || !journal.WillWrite(written))
+    return RecordWrite::CannotCreate;
+  RecordWrite result = WriteNewRecordFile(merged, written);
+  if (result != RecordWrite::Written) return result;
+  if (!journal.WillWrite(path_) || !MoveFileExA(written, path_, MOVEFILE_WRITE_THROUGH))
+    return RecordWrite::CannotCreate;
+  return journal.Commit() ? RecordWrite::Written : RecordWrite::CannotWrite;
 }
 
 // The earlier record holds what the reader does not take in (another root, a document type,
@@ -79,11 +97,8 @@ void Log::KeepUnreadRecord() {
   for (int number = 1; number <= KeptRecordNames; ++number) {
     if (!FormatText(kept, sizeof kept, KeptRecordFormat, setupState.destinationDir, number))
       return;
-    if (MoveFileA(path_, kept)) {
-      journal.Moved(path_, kept);
-      Record(TagFile, kept);
-      return;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return;
+    if (GetFileAttributesA(kept) != INVALID_FILE_ATTRIBUTES) continue;  // taken
+    if (journal.Move(path_, kept)) Record(TagFile, kept);
+    return;
   }
 }

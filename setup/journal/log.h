@@ -21,8 +21,11 @@ class Log {
  public:
   // Reads the Uninstall.dat that an earlier installation left in setupState.destinationDir,
   // if any. One that cannot be read in whole is kept under another name, which is recorded.
-  // The destination must be final by now.
+  // The destination must be final by now. The journal is kept in memory only.
   Log();
+  // The same, with the journal kept on disk at place from the start (Journal::Begin).
+  // began() tells whether it could be; when not, nothing was read or changed.
+  explicit Log(const JournalPlace& place);
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
@@ -39,14 +42,15 @@ class Log {
 
   // Finishes the run: merges the record into Uninstall.dat as it is on disk now, grouped by
   // tag (and the earlier record's elements of other names after them, once), written to a
-  // new file that then replaces the old one in one step, and lets go of what the journal
-  // kept aside. On anything but Written nothing has changed, and the caller reports the
-  // failure and rolls the run back; a file on disk that cannot be read in whole is not
-  // overwritten and counts as CannotCreate.
+  // new file beside it, which takes its place once the old one is kept aside; then commits
+  // the journal, which lets go of what it kept aside. On anything but Written the caller
+  // reports the failure and rolls the run back, which puts the old file back; a file on
+  // disk that cannot be read in whole is not overwritten and counts as CannotCreate.
   RecordWrite Commit();
 
   // destination\Uninstall.dat, which Commit writes.
   const char* path() const { return path_; }
+  bool began() const { return began_; }
 
   // Everything recorded: the earlier record plus this run's new entries.
   std::unique_ptr<Rxml> full;
@@ -54,7 +58,10 @@ class Log {
   Journal journal;
 
  private:
+  explicit Log(const JournalPlace* place);
   void KeepUnreadRecord();
+  RecordWrite ReplaceRecord(const Rxml& merged);
 
   char path_[MAX_PATH];  // destination\Uninstall.dat
+  bool began_ = true;
 };

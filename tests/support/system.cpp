@@ -112,6 +112,8 @@ Link ReadLink(const std::string& path) {
 }
 
 void RemoveInstalledProduct() {
+  // With any journal a failed test left, which the next start would carry out.
+  DeleteTree(SpecialFolder(CSIDL_COMMON_APPDATA) + "\\Quindle Software");
   DeleteTree("C:\\Program Files\\Tavlo");
   DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo");
   DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk").c_str());

@@ -44,5 +44,6 @@ std::string UninstallDat(const UninstallEntries& entries);
 UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut);
 
 // Removes everything an install at the default places leaves: the default destination,
-// the program group Tavlo, the desktop link, the App Paths and Uninstall keys.
+// the program group Tavlo, the desktop link, the App Paths and Uninstall keys, and the
+// maker's folder of common application data, where a run keeps its journal.
 void RemoveInstalledProduct();

@@ -131,10 +131,8 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
     log.RecordPath(TagFile, kDest.c_str(), name);
   EXPECT_TRUE(journal.KeepAside((kDest + "\\Old.wav").c_str()));
   EXPECT_FALSE(journal.KeepAside((kDest + "\\Gone.wav").c_str()));
-  ASSERT_TRUE(MoveFileA((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str()));
-  journal.Moved((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str());
-  ASSERT_TRUE(CreateDirectoryA((kDest + "\\Cardsets").c_str(), nullptr));
-  journal.CreatedFolder((kDest + "\\Cardsets").c_str());
+  ASSERT_TRUE(journal.Move((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str()));
+  ASSERT_TRUE(journal.CreateFolder((kDest + "\\Cardsets").c_str()));
   for (const char* name : {"Tavlo.exe", "Cardsets\\Dutch.png", "Tavlo.exe"}) {
     const std::string path = kDest + "\\" + name;
     ASSERT_TRUE(journal.WillWrite(path.c_str())) << name;  // the second time over its own
