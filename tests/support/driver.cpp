@@ -109,18 +109,22 @@ std::thread AnswerErrorBoxes(std::vector<std::string>& texts, int count, DWORD p
   });
 }
 
+HWND OpenCancelQuestionWhenStatus(const std::string& statusPrefix, DWORD processId) {
+  HWND progress = WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, processId);
+  while (progress != nullptr && IsWindow(progress)) {
+    if (ControlText(progress, IDC_PROGRESS_STATUS).rfind(statusPrefix, 0) == 0) {
+      Press(progress, IDC_PROGRESS_CANCEL);
+      return WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
+    }
+    Sleep(1);
+  }
+  return nullptr;
+}
+
 std::thread CancelInstallWhenStatus(const std::string& statusPrefix, DWORD processId) {
   return std::thread([statusPrefix, processId] {
-    HWND progress = WaitForDialog("Tavlo Installation", IDC_PROGRESS_CANCEL, processId);
-    while (progress != nullptr && IsWindow(progress)) {
-      if (ControlText(progress, IDC_PROGRESS_STATUS).rfind(statusPrefix, 0) == 0) {
-        Press(progress, IDC_PROGRESS_CANCEL);
-        HWND question = WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, processId);
-        if (question != nullptr) Press(question, IDC_WARNING_OTHER);  // Exit Setup
-        return;
-      }
-      Sleep(1);
-    }
+    HWND question = OpenCancelQuestionWhenStatus(statusPrefix, processId);
+    if (question != nullptr) Press(question, IDC_WARNING_OTHER);  // Exit Setup
   });
 }
 

@@ -50,6 +50,11 @@ void PressKey(HWND dialog, WORD virtualKey);
 // (0: this one) with OK, keeping their texts in order. Gives up after a box that does not come.
 std::thread AnswerErrorBoxes(std::vector<std::string>& texts, int count = 1, DWORD processId = 0);
 
+// Once the install's progress window of the process (0: this one) shows a status starting
+// with statusPrefix, presses its Cancel and returns the question that follows, left open:
+// the install stands still inside it until it is answered. Null when either did not show.
+HWND OpenCancelQuestionWhenStatus(const std::string& statusPrefix, DWORD processId = 0);
+
 // On a thread of its own: once the install's progress window of the process (0: this one)
 // shows a status starting with statusPrefix, presses its Cancel and confirms with Exit Setup.
 // Reading the status waits for the install's next report of progress, so the press lands

@@ -1,0 +1,205 @@
+#include "tests/support/kill_at_call.h"
+
+#include <psapi.h>
+
+#include <cstring>
+
+#include "common/owners.h"
+
+namespace {
+
+constexpr BYTE Breakpoint = 0xCC;
+constexpr DWORD TrapFlag = 0x100;
+
+// Where the function lies in the debugged process: the same DLL file is loaded there, so
+// the function sits at the same offset from the module's base as in this process.
+ULONG_PTR AddressIn(HANDLE process, const CallToKillAt& call) {
+  HMODULE dll = GetModuleHandleA(call.dll);
+  FARPROC function = dll != nullptr ? GetProcAddress(dll, call.function) : nullptr;
+  HMODULE own = nullptr;
+  char name[MAX_PATH];
+  if (function == nullptr ||
+      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(function), &own) ||
+      GetModuleBaseNameA(GetCurrentProcess(), own, name, sizeof name) == 0)
+    return 0;
+  HMODULE modules[512];
+  DWORD needed = 0;
+  if (!EnumProcessModules(process, modules, sizeof modules, &needed)) return 0;
+  for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 512; ++i) {
+    char theirs[MAX_PATH];
+    if (GetModuleBaseNameA(process, modules[i], theirs, sizeof theirs) != 0 &&
+        lstrcmpiA(theirs, name) == 0)
+      return reinterpret_cast<ULONG_PTR>(modules[i]) +
+             (reinterpret_cast<ULONG_PTR>(function) - reinterpret_cast<ULONG_PTR>(own));
+  }
+  return 0;
+}
+
+bool WriteByte(HANDLE process, ULONG_PTR address, BYTE value) {
+  SIZE_T written = 0;
+  return WriteProcessMemory(process, reinterpret_cast<void*>(address), &value, 1, &written) &&
+         FlushInstructionCache(process, reinterpret_cast<void*>(address), 1);
+}
+
+// The text an argument of the stopped call points to, at the function's first instruction.
+std::string Argument(HANDLE process, const CONTEXT& context, int index) {
+  ULONG_PTR pointer = 0;
+#ifdef _WIN64
+  const DWORD64 registers[] = {context.Rcx, context.Rdx, context.R8, context.R9};
+  if (index < 4) pointer = registers[index];
+#else
+  // Past the return address on the stack.
+  DWORD32 value = 0;
+  SIZE_T read = 0;
+  if (ReadProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4 * (index + 1)), &value,
+                        sizeof value, &read))
+    pointer = value;
+#endif
+  std::string text;
+  char piece = 0;
+  SIZE_T read = 0;
+  while (pointer != 0 && text.size() < 1024 &&
+         ReadProcessMemory(process, reinterpret_cast<void*>(pointer + text.size()), &piece, 1,
+                           &read) &&
+         piece != '\0')
+    text += piece;
+  return text;
+}
+
+void MoveBack(CONTEXT& context, ULONG_PTR address) {
+#ifdef _WIN64
+  context.Rip = address;
+#else
+  context.Eip = DWORD(address);
+#endif
+}
+
+}  // namespace
+
+KillAtCall::KillAtCall(DWORD processId, CallToKillAt call)
+    : call_(std::move(call)), debugger_(&KillAtCall::Debug, this, processId, std::string()) {}
+
+KillAtCall::KillAtCall(const std::string& program, const std::string& arguments,
+                       CallToKillAt call)
+    : call_(std::move(call)),
+      debugger_(&KillAtCall::Debug, this, 0, "\"" + program + "\" " + arguments) {}
+
+KillAtCall::~KillAtCall() {
+  stop_ = true;
+  if (debugger_.joinable()) debugger_.join();
+}
+
+DWORD KillAtCall::WaitForStart() {
+  while (!started_ && !ended_) Sleep(10);
+  return processId_;
+}
+
+bool KillAtCall::WaitForKill(DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!ended_ && GetTickCount() - start < timeoutMs) Sleep(20);
+  if (!ended_) {
+    stop_ = true;
+    debugger_.join();
+  }
+  return killed_;
+}
+
+// The debugger's own thread: the system sends a process's debug events to the thread that
+// started or attached to it.
+void KillAtCall::Debug(DWORD processId, std::string commandLine) {
+  if (processId != 0) {
+    if (!DebugActiveProcess(processId)) {
+      ended_ = true;
+      return;
+    }
+  } else {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                        DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &process)) {
+      ended_ = true;
+      return;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    processId = process.dwProcessId;
+  }
+  processId_ = processId;
+  started_ = true;
+  HANDLE process = nullptr;  // the debug events' own, closed by the system
+  ULONG_PTR address = 0;
+  BYTE original = 0;
+  DWORD steppingThread = 0;
+  bool terminating = false;
+  for (;;) {
+    DEBUG_EVENT event;
+    if (!WaitForDebugEvent(&event, 100)) {
+      if (stop_ && !terminating && process != nullptr) {
+        TerminateProcess(process, 1);
+        terminating = true;
+      }
+      continue;
+    }
+    DWORD status = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        process = event.u.CreateProcessInfo.hProcess;
+        if (event.u.CreateProcessInfo.hFile != nullptr) CloseHandle(event.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
+        break;
+      case EXCEPTION_DEBUG_EVENT: {
+        const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
+        ULONG_PTR at = reinterpret_cast<ULONG_PTR>(exception.ExceptionAddress);
+        if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && address == 0) {
+          // The system's first breakpoint: the program's DLLs are loaded now.
+          address = AddressIn(process, call_);
+          SIZE_T read = 0;
+          if (address != 0 &&
+              (!ReadProcessMemory(process, reinterpret_cast<void*>(address), &original, 1,
+                                  &read) ||
+               !WriteByte(process, address, Breakpoint)))
+            address = 0;
+        } else if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && at == address &&
+                   !terminating) {
+          Handle thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE,
+                                   event.dwThreadId));
+          CONTEXT context = {};
+          context.ContextFlags = CONTEXT_FULL;
+          GetThreadContext(thread.get(), &context);
+          if (call_.matches(Argument(process, context, call_.argument))) {
+            TerminateProcess(process, 1);
+            terminating = true;
+            killed_ = true;
+            break;
+          }
+          // Lets this call run: the first instruction once, stepped, then the breakpoint
+          // back in place.
+          WriteByte(process, address, original);
+          MoveBack(context, address);
+          context.EFlags |= TrapFlag;
+          SetThreadContext(thread.get(), &context);
+          steppingThread = event.dwThreadId;
+        } else if (exception.ExceptionCode == EXCEPTION_SINGLE_STEP &&
+                   event.dwThreadId == steppingThread) {
+          WriteByte(process, address, Breakpoint);
+          steppingThread = 0;
+        } else if (exception.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          status = DBG_EXCEPTION_NOT_HANDLED;
+        }
+        break;
+      }
+      case EXIT_PROCESS_DEBUG_EVENT:
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+        ended_ = true;
+        return;
+      default:
+        break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+  }
+}
