@@ -18,14 +18,17 @@
 #include <vector>
 
 #include "recovery/journal_format.h"
+#include "uninstall/ids.h"
 #include "tests/flows/setup_run.h"
 #include "tests/flows/starting_points.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/kill_at_call.h"
+#include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
+#include "tests/support/uninstall_driver.h"
 #include "tests/support/wizard_driver.h"
 
 namespace {
@@ -269,4 +272,24 @@ TEST_F(KilledRunJournal, ADamagedJournalIsKeptAndNotActedOn) {
             }),
             "The last run of Tavlo Setup was interrupted, and the record of what it had changed "
             "is damaged, so nothing was undone. The record has been kept as:\n\n" + kept);
+}
+
+// The uninstaller, started after the kill (the earlier installation's, which the run had not
+// reached yet), carries the journal out before it reads its record: it says what it put back,
+// then asks its question about an installation that is whole again.
+TEST_F(KilledRunJournal, TheUninstallerCarriesItOutFirst) {
+  flows::Prepare(Start::Reinstall);
+  const Snapshot before = TakeSystemSnapshot();
+  RunKilledAt(Start::Reinstall, KillAt::MidPayload);
+  ProgramRun uninstaller(flows::kDefault + "\\Uninstall.exe", "", flows::kDefault);
+  HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, uninstaller.id());
+  ASSERT_NE(message, nullptr);
+  const std::string text = driver::ControlText(message, IDC_UNINSTALL_TEXT);
+  EXPECT_EQ(text.rfind(kRolledBack, 0), 0u) << text;
+  driver::Press(message, IDOK);
+  HWND question = driver::WaitForDialog(uninstall::Caption, IDNO, uninstaller.id());
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(Differences(before, TakeSystemSnapshot()), "");
+  driver::Press(question, IDNO);
+  uninstaller.WaitForExit();
 }
