@@ -27,10 +27,11 @@ ensure_packages() {
 
 # configure_tree <build dir> <host|x64|x86> [<cmake arguments>...]
 # Configures <build dir>/<tree> from the sources at $SOURCE_ROOT (by default $ROOT): the
-# native tree with clang, the
-# Windows trees with their MinGW toolchain and the native tree's build tools, tests only
-# where they can run. Runs cmake only when the tree is new or its arguments changed, and
-# then gives every release option a value, so that leaving one out turns it off.
+# native tree with clang, the Windows trees with their MinGW toolchain, the native tree's
+# build tools and their tests (built also where they cannot run, as the x86 ones on a
+# machine that executes no 32-bit code: they still have to compile). Runs cmake only when
+# the tree is new or its arguments changed, and then gives every release option a value,
+# so that leaving one out turns it off.
 configure_tree() {
   local build=$1 tree=$2 args source=${SOURCE_ROOT:-$ROOT}
   shift 2
@@ -39,8 +40,8 @@ configure_tree() {
       -DCMAKE_CXX_COMPILER=clang++) ;;
     x64) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-x86_64.cmake" -DSETUP_TESTS=ON
       -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;
-    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686.cmake" -DSETUP_TESTS=OFF
-      -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;  # 32-bit code cannot run here
+    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686.cmake" -DSETUP_TESTS=ON
+      -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;
   esac
   args+=(-DSETUP_WERROR=ON -DSETUP_PRODUCT_DIR= -DSETUP_PAYLOAD_COMPRESSOR=zlib
     -DSETUP_SIGN_CERT= -DSETUP_SIGN_KEY= "$@")
