@@ -1,4 +1,5 @@
-# Shared by scripts/build, scripts/test and scripts/run. Source it; it sets ROOT and BUILD.
+# Shared by scripts/build, scripts/test, scripts/run and scripts/bench. Source it; it sets
+# ROOT and BUILD.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$ROOT/build
 
@@ -11,15 +12,24 @@ BUILD_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest zlib1g
 WINE_PACKAGES="wine wine64 xvfb xauth imagemagick"
 
 ensure_packages() {
-  local missing=()
+  local missing=() package arch sudo=""
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   say "Installing ${missing[*]}"
-  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
+  # A package of another architecture (name:arch) is found only once dpkg knows that
+  # architecture, before the package lists are fetched.
+  for package in "${missing[@]}"; do
+    [[ $package == *:* ]] || continue
+    arch=${package##*:}
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      $sudo dpkg --add-architecture "$arch"
+    fi
+  done
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
     "${missing[@]}" >/dev/null
