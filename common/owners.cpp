@@ -18,10 +18,10 @@ bool RegKey::OpenForReading(HKEY parent, const char* subKey, bool* absent) {
   return false;
 }
 
-bool RegKey::Create(HKEY parent, const char* subKey, REGSAM access) {
+bool RegKey::Create(HKEY parent, const char* subKey) {
   Close();
   char emptyClass[] = "";
-  if (RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE, access,
+  if (RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, &key_, nullptr) == ERROR_SUCCESS)
     return true;
   key_ = nullptr;

@@ -22,9 +22,8 @@ class RegKey {
   // Opens an existing key for reading. On false the owner holds no key, and *absent (when
   // given) tells whether the key does not exist rather than could not be opened.
   bool OpenForReading(HKEY parent, const char* subKey, bool* absent = nullptr);
-  // Creates the key, or opens it when it exists, with full access or the access given. On
-  // false the owner holds no key.
-  bool Create(HKEY parent, const char* subKey, REGSAM access = KEY_ALL_ACCESS);
+  // Creates the key, or opens it when it exists. On false the owner holds no key.
+  bool Create(HKEY parent, const char* subKey);
   // Stores a REG_SZ value with its terminating zero; a null name is the default value.
   bool SetText(const char* name, const char* value);
   // Stores a REG_DWORD value.

@@ -25,11 +25,13 @@ std::string Probe(const char* name) {
 
 std::string GameStandin() { return StandinPath("Tavlo.exe"); }
 
-// view: this program's registry view (0), or MachineView.
+// view: this program's registry view (0), or MachineView, where the system keeps App Paths
+// in every prefix. The entry goes below the App Paths key opened, which both views share.
 void SetAppPathValue(DWORD type, const void* data, DWORD size, REGSAM view = 0) {
   RegKey appPaths, game;
-  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_ALL_ACCESS | view));
-  ASSERT_TRUE(game.Create(appPaths.get(), "Tavlo.exe", KEY_ALL_ACCESS | view));
+  ASSERT_TRUE(view == 0 ? appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey)
+                        : appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_ALL_ACCESS | view));
+  ASSERT_TRUE(game.Create(appPaths.get(), "Tavlo.exe"));
   ASSERT_EQ(RegSetValueExA(game.get(), nullptr, 0, type, static_cast<const BYTE*>(data), size),
             ERROR_SUCCESS);
 }

@@ -59,7 +59,8 @@ class UpgradeCleanUp : public InstallFixture {
     const REGSAM view = machineView ? MachineView : 0;
     const std::string parent = machineView ? MachineViewKey(UninstallKey) : UninstallKey;
     ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, parent.c_str(), KEY_ALL_ACCESS | view));
-    ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle", KEY_ALL_ACCESS | view));
+    // Below Software\Wow6432Node nothing is redirected again.
+    ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle"));
     if (!unreadable) return;
     ASSERT_TRUE(RestrictKey(UninstallKey, "Brackle", 0));
     RegKey reader;
