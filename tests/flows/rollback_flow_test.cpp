@@ -139,6 +139,12 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
       unwritable = std::make_unique<Unwritable>(destination + "\\Uninstall.dat");
     if (stop.stop == Stop::RegistryFails) keyAway = std::make_unique<UninstallKeyAway>();
     const Snapshot before = TakeSystemSnapshot();
+    // The earlier installation's entry, which the rollback must give back, is where the
+    // machine's tools look for it.
+    if ((start == Start::Reinstall || start == Start::OtherDirectory) && !keyAway) {
+      EXPECT_EQ(before.count(flows::kMachineViewLine + flows::kMachineViewUninstallEntry + "\\"),
+                1u);
+    }
 
     std::vector<std::string> boxes = RunInterrupted(start, stop);
 

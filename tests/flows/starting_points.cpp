@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "common/product.h"
 #include "tests/flows/setup_run.h"
@@ -13,6 +14,7 @@
 #include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/system.h"
 
 namespace flows {
@@ -21,6 +23,7 @@ const std::string kDefault = "C:\\Program Files\\Tavlo";
 const std::string kRoot = "C:\\FlowTest";
 const std::string kUpgrade = kRoot + "\\Games\\Tavlo";
 const std::string kOther = kRoot + "\\Other";
+const std::string kMachineViewUninstallEntry = MachineViewKey(UninstallKey) + "\\" + ProductName;
 
 namespace {
 
@@ -98,9 +101,12 @@ Snapshot TakeSystemSnapshot() {
   Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
                                  SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder,
                                  SpecialFolder(CSIDL_COMMON_APPDATA) + "\\Quindle Software"});
-  for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
-                                              std::string(UninstallKey) + "\\" + ProductName}))
-    lines.insert(line);
+  const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\" + ProductExeName,
+                                         std::string(UninstallKey) + "\\" + ProductName};
+  for (const std::string& line : KeySnapshot(keys)) lines.insert(line);
+  for (const std::string& line :
+       KeySnapshot({keys[0], keys[1], kMachineViewUninstallEntry}, MachineView))
+    lines.insert(kMachineViewLine + line);
   return lines;
 }
 

@@ -38,9 +38,15 @@ void Prepare(Start start);
 // Removes what any starting point or run left.
 void CleanUp();
 
+// The product's Uninstall entry as 64-bit Windows' own tools see it: under WoW64 in the
+// 32-bit view, below Software\Wow6432Node; and how a snapshot's lines of that view begin.
+extern const std::string kMachineViewUninstallEntry;
+constexpr const char* kMachineViewLine = "machine's view: ";
+
 // What a run may touch: the files of both destinations, the program group, the desktop, the
 // maker's folders (the common files' and the common application data's, where the journal
-// lies), and both registry entries.
+// lies), and both registry entries: as the program sees them, and as the machine's own tools
+// do, where a 32-bit program's Uninstall entry lies apart from a 64-bit one's.
 Snapshot TakeSystemSnapshot();
 
 // A finished run from the starting point wrote the record it always wrote, left nothing it

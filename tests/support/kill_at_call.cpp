@@ -52,9 +52,9 @@ std::string Argument(HANDLE process, const CONTEXT& context, int index) {
 #else
   // Past the return address on the stack.
   DWORD32 value = 0;
-  SIZE_T read = 0;
+  SIZE_T got = 0;
   if (ReadProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4 * (index + 1)), &value,
-                        sizeof value, &read))
+                        sizeof value, &got))
     pointer = value;
 #endif
   std::string text;
