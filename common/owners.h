@@ -8,7 +8,8 @@
 #include <utility>
 
 // A registry key. Keys the program writes are opened or created with full access; keys it
-// only looks at are opened for reading, which works without administrator rights.
+// only looks at are opened for reading, which works without administrator rights. After an
+// opening, creation or write that failed, GetLastError tells the registry's reason.
 class RegKey {
  public:
   RegKey() = default;

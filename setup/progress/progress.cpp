@@ -28,7 +28,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDC_PROGRESS_CANCEL) return FALSE;
-      if (ConfirmCancel(dialog)) setupState.cancelRequested = true;
+      if (Ask(dialog, Question::ExitSetup)) setupState.cancelRequested = true;
       return TRUE;
     default:
       return FALSE;
@@ -37,7 +37,8 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-Progress::Progress(HWND owner) {
+Progress::Progress(HWND owner, bool show) {
+  if (!show) return;
   RegisterProgressBarClass();
   window = CreateDialogParamA(setupState.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
                               ProgressDialogProc, 0);

@@ -12,9 +12,10 @@
 
 class Progress {
  public:
-  // Shows the window at once, at (0, 0) of owner. Without it (window null) the calls below
-  // still work: they only serve the thread's messages.
-  explicit Progress(HWND owner);
+  // Shows the window at once, at (0, 0) of owner; none when show is false (a silent run).
+  // Without it (window null) the calls below still work: they only serve the thread's
+  // messages.
+  explicit Progress(HWND owner, bool show = true);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress();

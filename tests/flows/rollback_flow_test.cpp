@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/flows/setup_run.h"
@@ -108,6 +109,8 @@ class Unwritable {
       MakeDirectories(path);
     }
   }
+  // A file another program holds, as opposed to a folder in the way.
+  bool held() const { return file_.valid(); }
 
  private:
   Handle file_;
@@ -169,8 +172,9 @@ class RollbackFlow : public testing::TestWithParam<Start> {
   }
 
   // Runs Setup.exe from the starting point to Finish, interrupted as told; returns the texts
-  // of the error boxes it showed.
-  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop) {
+  // of the error boxes it showed. The run must end with exitCode.
+  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop,
+                                                 int exitCode) {
     SetupRun setup;
     HWND sheet = wizard::WaitForSheet(setup.id());
     EXPECT_NE(sheet, nullptr);
@@ -181,7 +185,7 @@ class RollbackFlow : public testing::TestWithParam<Start> {
                            : driver::AnswerErrorBoxes(boxes, 1, setup.id());
     wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
     user.join();
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), exitCode);
     return boxes;
   }
 };
@@ -211,8 +215,12 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
       unwritable = std::make_unique<Unwritable>(destination + "\\Uninstall.dat");
     if (stop.stop == Stop::RegistryFails) keyAway = std::make_unique<UninstallKeyAway>();
     const Snapshot before = TakeSystemSnapshot();
+    // A cancel says so; a file another program holds is told from any other failure.
+    const int exitCode = stop.cancelAt != nullptr            ? ExitUserCancelled
+                         : unwritable && unwritable->held() ? ExitFileInUse
+                                                            : ExitFailed;
 
-    std::vector<std::string> boxes = RunInterrupted(start, stop);
+    std::vector<std::string> boxes = RunInterrupted(start, stop, exitCode);
 
     if (stop.errorPrefix != nullptr) {
       EXPECT_EQ(boxes.size(), 1u);
@@ -261,7 +269,7 @@ TEST_P(RollbackFlow, AFinishedRunGivesWhatItAlwaysGave) {
     wizard::Choices choices = ChoicesFor(start);
     choices.readmeAndGame = false;
     wizard::WalkToFinish(sheet, setup.id(), choices);
-    ASSERT_EQ(setup.WaitForExit(), 0);
+    ASSERT_EQ(setup.WaitForExit(), ExitSuccess);
   }
   const std::string destination = Destination(start);
   UninstallEntries expected =

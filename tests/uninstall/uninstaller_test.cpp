@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/support/driver.h"
@@ -138,7 +139,7 @@ TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
   DeleteTree(kDir);
   Install(Record());
   WriteFileText(kDir + "\\My notes.txt", "mine");
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
   EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
 }
@@ -175,7 +176,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                               OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(held.valid());
       if (silent) {
-        EXPECT_EQ(RemoveSilently(), 1);
+        EXPECT_EQ(RemoveSilently(), ExitFailed);
       } else {
         ProgramRun first(kProgram, "", kDir);
         HWND inUse = UntilAFileInUse(first);
@@ -196,7 +197,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                             {"FOLDER", kDir + "\\Cardsets"},
                             {"APPKEY", "Tavlo.exe"},
                             {"UNINSTKEY", "Tavlo"}}));
-    EXPECT_EQ(RemoveSilently(), 0);
+    EXPECT_EQ(RemoveSilently(), ExitSuccess);
     ExpectAllGone();
   }
 }
@@ -227,7 +228,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     if (c.record == nullptr) DeleteFileA((kDir + "\\Uninstall.dat").c_str());
     else WriteFileText(kDir + "\\Uninstall.dat", record);
     Snapshot before = FileSnapshot({kDir});
-    EXPECT_EQ(RemoveSilently(), 2);
+    EXPECT_EQ(RemoveSilently(), ExitDamagedRecord);
     ProgramRun first(kProgram, "", kDir);
     HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, first.id());
     ASSERT_NE(message, nullptr);  // from the first process: no question, no copy
@@ -235,7 +236,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     snprintf(expected, sizeof expected, c.message, (kDir + "\\Uninstall.dat").c_str());
     EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
     driver::Press(message, IDOK);
-    EXPECT_EQ(first.WaitForExit(), 2);
+    EXPECT_EQ(first.WaitForExit(), ExitDamagedRecord);
     EXPECT_EQ(FileSnapshot({kDir}), before);
     EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
     EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
@@ -259,7 +260,7 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
            (kRoot + "\\Empty\\Uninstall.dat").c_str());
   EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
   driver::Press(message, IDOK);
-  EXPECT_EQ(run.WaitForExit(), 2);
+  EXPECT_EQ(run.WaitForExit(), ExitDamagedRecord);
   EXPECT_EQ(ReadFileText(kRoot + "\\Empty\\Tavlo.exe"), "not recorded");
   std::vector<std::string> pending = PendingDeletions();
   EXPECT_TRUE(!Exists(copy) || std::find(pending.begin(), pending.end(), copy) != pending.end());
@@ -285,7 +286,7 @@ TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
                   {"FILE", ""},
                   {"CLASSKEY", "TavloTest.Other"}}));
   SetValue("Software\\Classes", "TavloTest.Other", nullptr, "another program's");
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
     EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
   EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
@@ -302,7 +303,7 @@ TEST_F(Uninstaller, DeletesOnlyTheKeysThatStillBelongToThisInstallation) {
   SetValue("Software\\Classes\\TavloTest.Game\\shell\\open", "command", nullptr,
            "\"" + kDir + "\\Tavlo.exe\" \"%1\"");
   SetValue("Software\\Classes\\TavloTest.Other", "DefaultIcon", nullptr, "D:\\Elsewhere\\Tavlo.exe,0");
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(kDir));
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), "D:\\Elsewhere\\Tavlo.exe");
   EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"), "\"D:\\Elsewhere\\Uninstall.exe\"");
@@ -320,7 +321,7 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
                   {"FOLDER", kDir + "\\Linked\\Empty"}}));
   if (!MakeLink(kDir + "\\Linked", "../../UninstallVictims"))
     GTEST_SKIP() << "the link is made with the Unix ln through Wine's drive Z:";
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kVictims + "\\Victim.png"), "not Tavlo's");
   EXPECT_TRUE(DirectoryExists(kVictims + "\\Empty"));
   EXPECT_TRUE(Exists(kDir + "\\Linked"));
