@@ -40,14 +40,14 @@ Options ParseCommandLine(const char* line) {
       options.directory = word + 3;
       break;
     }
-    if (StartsWithNoCase(word, kLog)) {
-      // The value as an argument of its own: a path with blanks comes in quotes.
+    if (StartsWithNoCase(word + (*word == '"'), kLog)) {
+      // Read as an argument: a path with blanks comes in quotes, around the value or the
+      // whole switch.
+      char argument[sizeof options.log + sizeof kLog];
       bool fitted = true;
-      word = ReadArgument(word + sizeof kLog - 1, options.log, sizeof options.log, &fitted);
-      if (!fitted || options.log[0] == '\0') {
-        options.log[0] = '\0';
-        unusable = true;
-      }
+      word = ReadArgument(word, argument, sizeof argument, &fitted);
+      if (!fitted || !CopyText(options.log, argument + sizeof kLog - 1)) options.log[0] = '\0';
+      unusable = unusable || options.log[0] == '\0';
       continue;
     }
     size_t length = 0;

@@ -3,8 +3,8 @@
 // that does the removal gets the rest from the first process:
 //
 //   /S        silent: no question, no window; the exit code tells the result
-//   /LOG=path a plain-text log of the run (quoted when the path holds blanks), which the
-//             temporary copy goes on writing
+//   /LOG=path a plain-text log of the run, which the temporary copy goes on writing; a path
+//             with blanks in quotes ("/LOG=path" or /LOG="path")
 //   /COPY     this is the temporary copy: remove its own file and folder when done
 //   /WAIT=n   the handle (inherited, in decimal) of the first process, to wait for its end
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included

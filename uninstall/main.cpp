@@ -13,7 +13,7 @@ namespace {
 int Run(const Options& options, const char* commandLine) {
   // The copy adds to the log its first process began.
   if (options.log[0] != '\0' && !OpenRunLog(options.log, options.copy)) return ExitLogFailure;
-  LogStart(options.copy ? "Tavlo Uninstaller, temporary copy," : "Tavlo Uninstaller",
+  LogStart(options.copy ? "Tavlo Uninstaller (temporary copy)" : "Tavlo Uninstaller",
            commandLine);
   if (options.bad) {
     LogLine("Bad command line: a word that is not a switch of the uninstaller, or a value "

@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
+#include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/system.h"
@@ -30,17 +31,7 @@ std::string Probe(const char* name) {
   return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
 }
 
-// Puts a game of the given executable in kEarlier and records it in App Paths, as an
-// earlier installation would have.
-void InstallEarlierGame(const std::string& executable) {
-  MakeDirectories(kEarlier);
-  std::string game = kEarlier + "\\Tavlo.exe";
-  ASSERT_TRUE(CopyFileA(executable.c_str(), game.c_str(), FALSE)) << executable;
-  RegKey appPaths, key;
-  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
-  ASSERT_TRUE(key.Create(appPaths.get(), "Tavlo.exe"));
-  ASSERT_TRUE(key.SetText(nullptr, game.c_str()));
-}
+void InstallEarlierGame(const std::string& executable) { RegisterEarlierGame(kEarlier, executable); }
 
 // Starts Setup.exe, walks to the destination page, reads the destination it proposes and
 // cancels.

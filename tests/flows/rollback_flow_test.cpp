@@ -87,14 +87,7 @@ void Prepare(Start start) {
 
 // What a run may touch: the files of both destinations, the program group, the desktop and
 // the maker's folder, and both registry entries.
-Snapshot TakeSystemSnapshot() {
-  Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
-                                 SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder});
-  for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
-                                              std::string(UninstallKey) + "\\" + ProductName}))
-    lines.insert(line);
-  return lines;
-}
+Snapshot TakeSystemSnapshot() { return InstallSnapshot({kDefault, kRoot}); }
 
 // A file held open without sharing by this test, as another program can: it can be neither
 // moved nor replaced. A path with no file gets a folder of its name instead, which no file

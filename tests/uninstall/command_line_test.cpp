@@ -48,6 +48,7 @@ TEST(CommandLine, ReadsTheLogAndRefusesWhatIsNotOursOnlyWhenSilent) {
       {"/S /LOG=C:\\u.log", "C:\\u.log", false},
       {"/log=\"C:\\My Logs\\u.log\" /S /COPY /D=C:\\Tavlo", "C:\\My Logs\\u.log", false},
       {"/S /COPY /WAIT=12 /LOG=\"C:\\a b.log\" /D=C:\\x", "C:\\a b.log", false},
+      {"\"/LOG=C:\\a b.log\" /S", "C:\\a b.log", false},
       {"/S /X", "", true},
       {"/S \"/S\"", "", true},
       {"/S /LOG=", "", true},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,11 +68,26 @@ bool MakeLink(const std::string& link, const std::string& unixTarget) {
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
 }
 
+// Removes the link MakeLink made, with the Unix rm: the system's own deletion follows it, or,
+// once its target is gone, stops at it, and the folder that holds it can then never go.
+void RemoveLink(const std::string& link) {
+  const std::string folder = link.substr(0, link.rfind('\\'));
+  const std::string name = link.substr(link.rfind('\\') + 1);
+  auto listed = [&] {
+    std::vector<std::string> names = FolderNames(folder);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (!listed()) return;
+  ProgramRun rm("Z:\\bin\\rm", "-f \"" + name + "\"", folder);
+  for (int wait = 0; wait < 100 && listed(); ++wait) Sleep(50);
+}
+
 class Uninstaller : public testing::Test {
  protected:
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
   static void Clean() {
+    RemoveLink(kDir + "\\Linked");
     DeleteTree(kRoot);
     DeleteTree(kVictims);
     DeleteKey(AppPathsKey, "Tavlo.exe");
@@ -327,4 +343,40 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
   EXPECT_TRUE(Exists(kDir + "\\Linked"));
   EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+}
+
+// The codes a deployment tool reads, and the log it keeps: a bad command line and a log that
+// cannot be written change nothing; a removal's log runs from the first process's first line
+// to the copy's exit code.
+TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
+  Install(Record());
+  const Snapshot before = FileSnapshot({kRoot});
+  for (const auto& [arguments, code] :
+       {std::pair<std::string, int>{"/S /X", ExitBadCommandLine},
+        {"/S /WAIT=x", ExitBadCommandLine},
+        {"/S /LOG=" + kRoot + "\\None\\u.log", ExitLogFailure}}) {
+    ProgramRun run(kProgram, arguments, kDir);
+    EXPECT_EQ(run.WaitForExit(), code) << arguments;
+  }
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+  EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
+
+  ProgramRun first(kProgram, "", kDir);
+  HWND question = driver::WaitForDialog(uninstall::Caption, IDNO, first.id());
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDNO);
+  EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+
+  const std::string log = kRoot + "\\Uninstall log.txt";
+  ProgramRun run(kProgram, "/S \"/LOG=" + log + "\"", kDir);
+  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
+  ExpectAllGone();
+  std::string text = ReadFileText(log);
+  EXPECT_EQ(text.rfind("Tavlo Uninstaller 3.0.57\r\nCommand line: /S \"/LOG=" + log + "\"\r\n", 0),
+            0u) << text;
+  EXPECT_NE(text.find("\r\nTavlo Uninstaller (temporary copy) 3.0.57\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos);
+  const std::string last = "\r\nExit code 0: removed\r\n";
+  EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
 }
