@@ -68,13 +68,7 @@ wizard::Choices ChoicesFor(Start start) {
 // Runs Setup.exe through the wizard to a finished install at the default place, without
 // launches: the earlier installation of the re-install rows.
 void InstallCompletely() {
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
-  wizard::Choices choices;
-  choices.readmeAndGame = false;
-  wizard::WalkToFinish(sheet, setup.id(), choices);
-  ASSERT_EQ(setup.WaitForExit(), 0);
+  ASSERT_EQ(InstallWithTheWizard(), ExitSuccess);
   ASSERT_TRUE(FileExists(kDefault + "\\Uninstall.dat"));
 }
 
@@ -255,15 +249,7 @@ UninstallEntries UpgradeRecord() {
 TEST_P(RollbackFlow, AFinishedRunGivesWhatItAlwaysGave) {
   const Start start = GetParam();
   Prepare(start);
-  {
-    SetupRun setup;
-    HWND sheet = wizard::WaitForSheet(setup.id());
-    ASSERT_NE(sheet, nullptr);
-    wizard::Choices choices = ChoicesFor(start);
-    choices.readmeAndGame = false;
-    wizard::WalkToFinish(sheet, setup.id(), choices);
-    ASSERT_EQ(setup.WaitForExit(), ExitSuccess);
-  }
+  ASSERT_EQ(InstallWithTheWizard(ChoicesFor(start)), ExitSuccess);
   const std::string destination = Destination(start);
   UninstallEntries expected =
       start == Start::Upgrade ? UpgradeRecord() : CompleteRecord(destination, true);

@@ -97,15 +97,7 @@ class UnattendedFlow : public testing::Test {
 // The wizard walked with its defaults (but for the launches, which install nothing) and /S
 // leave the same files, keys, shortcuts and Uninstall.dat.
 TEST_F(UnattendedFlow, SilentGivesExactlyWhatTheWizardsDefaultsGive) {
-  {
-    SetupRun setup;
-    HWND sheet = wizard::WaitForSheet(setup.id());
-    ASSERT_NE(sheet, nullptr);
-    wizard::Choices choices;
-    choices.readmeAndGame = false;
-    wizard::WalkToFinish(sheet, setup.id(), choices);
-    ASSERT_EQ(setup.WaitForExit(), ExitSuccess);
-  }
+  ASSERT_EQ(InstallWithTheWizard(), ExitSuccess);
   const Snapshot byWizard = Installation(kDefault, "Tavlo");
   const std::string record = ReadFileText(kDefault + "\\Uninstall.dat");
   Clean();
