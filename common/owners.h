@@ -80,10 +80,14 @@ class FindHandle {
   HANDLE find_;
 };
 
-// COM on this thread, for as long as the owner lives.
+// COM on this thread, for as long as the owner lives. In the single-threaded apartment, as
+// a thread with windows needs; a thread that shows none can do without the window that
+// apartment makes for itself (multithreaded), which is slow to make under Wine.
 class ComInit {
  public:
-  ComInit() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  explicit ComInit(bool windowless = false)
+      : ok_(SUCCEEDED(windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED)
+                                 : CoInitialize(nullptr))) {}
   ComInit(const ComInit&) = delete;
   ComInit& operator=(const ComInit&) = delete;
   ~ComInit() {

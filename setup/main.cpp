@@ -109,8 +109,7 @@ int ChooseAndInstall(HWND owner, const SetupOptions& options) {
 
 // The whole run from its command line to its exit code. Without /S or /P what is not ours
 // is passed over; with them it ends the run before anything is done.
-int RunSetup(HWND owner, const char* commandLine) {
-  SetupOptions options = ParseSetupCommandLine(commandLine);
+int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
   if (options.help) {
     MessageBoxA(owner, kSwitches, InstallationTitle, MB_OK | MB_ICONINFORMATION);
     return ExitSuccess;
@@ -137,13 +136,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // Before anything can load a DLL: none is to come from the folder Setup.exe was run from.
   RestrictDllSearchToSystem();
   setupState.instance = instance;
-  RegisterSetupWindowClass(instance);
-  setupState.titleFont = CreateTitleFont();
-  HWND owner = CreateSetupWindow(instance);
-  int code = RunSetup(owner, commandLine);
+  SetupOptions options = ParseSetupCommandLine(commandLine);
+  // A silent run shows nothing, so nothing needs an owner; without a window of its own the
+  // system's display (under Wine its X11 driver) is never started for it.
+  HWND owner = nullptr;
+  if (options.mode != RunMode::Silent || options.help) {
+    RegisterSetupWindowClass(instance);
+    setupState.titleFont = CreateTitleFont();
+    owner = CreateSetupWindow(instance);
+  }
+  int code = RunSetup(owner, commandLine, options);
   LogExit(code, SetupExitMeaning(code));
   PostQuitMessage(code);
-  DeleteObject(setupState.titleFont);
+  if (setupState.titleFont != nullptr) DeleteObject(setupState.titleFont);
   setupState.titleFont = nullptr;
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -113,7 +113,9 @@ int RunInstall(HWND owner) {
   bool finished;
   bool restartNeeded = false;
   {
-    ComInit com;
+    // Silent: COM without the window of its single-threaded apartment, as the program has
+    // none (the shell link object works in either apartment).
+    ComInit com(setupState.mode == RunMode::Silent);
     if (!com.ok()) {
       ReportError(owner, "Failed to initialize with OLE");
       return ExitFailed;
