@@ -6,6 +6,7 @@
 
 #include "common/file_error.h"
 #include "common/owners.h"
+#include "common/run_log.h"
 
 namespace {
 
@@ -34,12 +35,17 @@ void PutBack(const char* path, const char* aside, RecoveryReport& report) {
   }
 }
 
-// A read-only file kept aside is deleted all the same; one in use goes at the next restart.
+// A read-only file kept aside is deleted all the same. One the system keeps (a program still
+// running from it) goes at the next restart, which the install then needs to be finished.
 void DeleteKeptFile(const char* path, RecoveryReport& report) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  if (!DeleteFileA(path) && !IsMissing(GetLastError()) &&
-      MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-    report.restartNeeded = true;
+  if (DeleteFileA(path) || IsMissing(GetLastError())) return;
+  if (!MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    LogLine("Could not delete %s, nor have it deleted at the next restart", path);
+    return;
+  }
+  LogLine("Deleted at the next restart: %s", path);
+  report.restartNeeded = true;
 }
 
 void DeleteEveryValue(HKEY key) {

@@ -3,26 +3,58 @@
 #include <windows.h>
 
 #include "common/exit_codes.h"
+#include "common/run_log.h"
 #include "common/system_dll.h"
 #include "recovery/recover.h"
+#include "recovery/single_run.h"
 #include "uninstall/command_line.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/uninstall.h"
+
+namespace {
+
+// Another run going on, or what became of a Setup run that did not end: in the log, and
+// unless silent in a message.
+void Tell(const Options& options, const char* text, bool warning) {
+  LogLine("%s", text);
+  if (!options.silent) ShowMessage(nullptr, text, warning);
+}
+
+int Run(const Options& options, const char* commandLine) {
+  // The temporary copy holds the claim of the process that started it, through the handle
+  // it inherits, and takes none of its own; that process also carried out any unfinished
+  // run before it read the record. The claim comes before the log, which the other run may
+  // be writing.
+  RunClaim claim;
+  if (!options.copy && !claim.Take()) {
+    Tell(options, AlreadyRunningText, true);
+    return ExitAlreadyRunning;
+  }
+  // The copy adds to the log its first process began.
+  if (options.log[0] != '\0' && !OpenRunLog(options.log, options.copy)) return ExitLogFailure;
+  LogStart(options.copy ? "Tavlo Uninstaller (temporary copy)" : "Tavlo Uninstaller",
+           commandLine);
+  if (options.bad) {
+    LogLine("Bad command line: a word that is not a switch of the uninstaller, or a value "
+            "that cannot be used");
+    return ExitBadCommandLine;
+  }
+  if (!options.copy) {
+    claim.ShareWithChildren();
+    char message[1024];
+    if (RecoverUnfinishedRun(message, sizeof message)) Tell(options, message, false);
+  }
+  return options.directory != nullptr ? RemoveInstallation(options) : StartUninstall(options);
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // Its copy runs from the temporary folder, where anyone can leave a DLL.
   RestrictDllSearchToSystem();
   Options options = ParseCommandLine(commandLine);
-  // The temporary copy holds the claim of the process that started it, through the handle it
-  // inherits (uninstall/self_copy.h), and takes none of its own; that process carried out
-  // any unfinished run before it read the record.
-  RunClaim claim;
-  if (!options.copy) {
-    auto tell = [&options](const char* text, bool warning) {
-      if (!options.silent) ShowMessage(nullptr, text, warning);
-    };
-    if (!StartRun(claim, tell)) return ExitAlreadyRunning;
-    claim.ShareWithChildren();
-  }
-  return options.directory != nullptr ? RemoveInstallation(options) : StartUninstall(options);
+  int code = Run(options, commandLine);
+  // Nothing when the log went to the copy, which writes the last line.
+  LogExit(code, UninstallExitMeaning(code));
+  return code;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/exit_codes.h"
 #include "common/text.h"
-#include "uninstall/uninstall.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool TempCopy::Create(const char* program) {
   return false;
 }
 
-bool TempCopy::Start(const char* installDir, bool silent) {
+bool TempCopy::Start(const char* installDir, bool silent, const char* log) {
   // The copy waits for this process through a handle it inherits.
   Handle self;
   if (!silent) {
@@ -65,9 +65,11 @@ bool TempCopy::Start(const char* installDir, bool silent) {
   if (self.valid())
     FormatText(wait, sizeof wait, "/WAIT=%lu ",
                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(self.get())));
-  char commandLine[3 * MAX_PATH];
-  if (!FormatText(commandLine, sizeof commandLine, "\"%s\" %s/COPY %s/D=%s", program_,
-                  silent ? "/S " : "", wait, installDir))
+  char logSwitch[MAX_PATH + 10] = "";
+  if (*log != '\0') FormatText(logSwitch, sizeof logSwitch, "/LOG=\"%s\" ", log);
+  char commandLine[4 * MAX_PATH];
+  if (!FormatText(commandLine, sizeof commandLine, "\"%s\" %s/COPY %s%s/D=%s", program_,
+                  silent ? "/S " : "", wait, logSwitch, installDir))
     return false;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -83,10 +85,10 @@ bool TempCopy::Start(const char* installDir, bool silent) {
 }
 
 int TempCopy::Wait() {
-  DWORD code = ExitIncomplete;
+  DWORD code = ExitFailed;
   if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0 ||
       !GetExitCodeProcess(process_.get(), &code))
-    return ExitIncomplete;
+    return ExitFailed;
   return static_cast<int>(code);
 }
 

@@ -19,9 +19,9 @@ class TempCopy {
   // Makes a fresh folder under the temporary folder and copies program into it. False when
   // either fails; folder() then names the temporary folder.
   bool Create(const char* program);
-  // Starts the copy to remove the installation in installDir. Unless silent it first waits
-  // for this process to end, which it is handed.
-  bool Start(const char* installDir, bool silent);
+  // Starts the copy to remove the installation in installDir, adding to the log at log
+  // (empty: none). Unless silent it first waits for this process to end, which it is handed.
+  bool Start(const char* installDir, bool silent, const char* log);
   // Waits for the started copy to end; its exit code.
   int Wait();
 

@@ -1,6 +1,7 @@
 #include "setup/journal/journal.h"
 
 #include "common/file_error.h"
+#include "common/run_log.h"
 #include "common/text.h"
 #include "recovery/replay.h"
 #include "setup/journal/saved_key.h"
@@ -72,26 +73,40 @@ bool Journal::AppendPath(Change change, const char* path, const char* other) {
 bool Journal::WillWrite(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // What the system answers when a folder is opened as a file.
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
     if (!KeepAside(path)) return false;
   }
-  return AppendPath(Change::Written, path);
+  if (!AppendPath(Change::Written, path)) return false;
+  LogLine("File written: %s", path);
+  return true;
 }
 
 bool Journal::KeepAside(const char* path) {
   char aside[MAX_PATH];
   // Noted before the move: undone, a move that never happened leaves nothing to put back.
-  return IsFile(path) && FreeNameBeside(path, aside) &&
-         AppendPath(Change::KeptAside, path, aside) && MoveFileExA(path, aside, 0);
+  if (!IsFile(path) || !FreeNameBeside(path, aside) ||
+      !AppendPath(Change::KeptAside, path, aside) || !MoveFileExA(path, aside, 0))
+    return false;
+  LogLine("File kept aside: %s as %s", path, aside);
+  return true;
 }
 
 bool Journal::Move(const char* from, const char* to) {
-  return IsFile(from) && !Exists(to) && AppendPath(Change::Moved, from, to) &&
-         MoveFileA(from, to);
+  if (!IsFile(from) || Exists(to) || !AppendPath(Change::Moved, from, to) ||
+      !MoveFileA(from, to))
+    return false;
+  LogLine("File moved: %s to %s", from, to);
+  return true;
 }
 
 bool Journal::CreateFolder(const char* path) {
-  return AppendPath(Change::CreatedFolder, path) && CreateDirectoryA(path, nullptr);
+  if (!AppendPath(Change::CreatedFolder, path) || !CreateDirectoryA(path, nullptr)) return false;
+  LogLine("Folder created: %s", path);
+  return true;
 }
 
 void Journal::RemoveFolderOnCommit(const char* path) { AppendPath(Change::RemoveOnCommit, path); }
@@ -100,7 +115,9 @@ bool Journal::WillWriteKey(const char* parent, const char* name) {
   RecordWriter record(Change::Key);
   record.AddText(parent);
   record.AddText(name);
-  return SaveKeyState(parent, name, record) && Append(record);
+  if (!SaveKeyState(parent, name, record) || !Append(record)) return false;
+  LogLine("Key written: HKEY_LOCAL_MACHINE\\%s\\%s", parent, name);
+  return true;
 }
 
 bool Journal::FreeNameBeside(const char* path, char (&out)[MAX_PATH]) {
@@ -117,10 +134,13 @@ bool Journal::FreeNameBeside(const char* path, char (&out)[MAX_PATH]) {
 }
 
 void Journal::Rollback() {
+  LogLine("Rolling back: everything this run changed is put back as it was");
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   // Out of memory, nothing was undone: the journal stays on disk for the next start.
-  if (UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) Close();
+  if (!UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) return;
+  Close();
+  LogLine("Rollback done");
 }
 
 bool Journal::Commit() {
@@ -129,6 +149,7 @@ bool Journal::Commit() {
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   FinishJournal(bytes_.data(), scan, report);
+  restartNeeded_ = report.restartNeeded;
   Close();
   return true;
 }

@@ -34,7 +34,10 @@ class Journal {
   // Call before path is written. Keeps a file already there aside and notes path as this
   // run's, so that a rollback deletes what gets written there and puts the file back.
   // False, with nothing changed, when path is a folder, the file there cannot be moved aside
-  // (in use, say) or the journal cannot be written: the caller must not write it.
+  // (in use, say) or the journal cannot be written: the caller must not write it;
+  // GetLastError tells why.
+  //
+  // Every change made goes to the run's log too.
   bool WillWrite(const char* path);
 
   // Moves an existing file aside as though it were deleted. False when there was no file or
@@ -69,6 +72,11 @@ class Journal {
   // must roll the run back.
   bool Commit();
 
+  // After Commit: whether a kept file the system would not let go of yet (a program still
+  // running from it) waits for the next restart to be deleted; the install is finished only
+  // by that restart.
+  bool restartNeeded() const { return restartNeeded_; }
+
  private:
   bool Append(RecordWriter& record);
   bool AppendPath(Change change, const char* path, const char* other = nullptr);
@@ -79,5 +87,6 @@ class Journal {
   Handle file_;
   JournalPlace place_;
   bool failed_ = false;  // a record could not be written whole: no change may follow
+  bool restartNeeded_ = false;
   unsigned nameNumber_;
 };

@@ -52,6 +52,10 @@ class Log {
   const char* path() const { return path_; }
   bool began() const { return began_; }
 
+  // After a Commit that wrote the record: whether something kept aside waits for the next
+  // restart to be deleted.
+  bool restartNeeded() const { return journal.restartNeeded(); }
+
   // Everything recorded: the earlier record plus this run's new entries.
   std::unique_ptr<Rxml> full;
   // What this run changed.

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "recovery/journal_format.h"
 #include "uninstall/ids.h"
 #include "tests/flows/setup_run.h"
@@ -129,7 +130,7 @@ std::string StartAgainAndCancel(const std::function<void()>& check) {
   if (sheet == nullptr) return message;
   check();
   wizard::CancelAndExit(sheet, next.id());
-  EXPECT_EQ(next.WaitForExit(), 0);
+  EXPECT_EQ(next.WaitForExit(), ExitUserCancelled);
   return message;
 }
 
@@ -182,7 +183,7 @@ TEST_P(KilledRunFlow, TheNextStartUndoesOrFinishesItThenAnInstallGivesWhatItAlwa
   wizard::Choices choices = at == KillAt::Commit ? wizard::Choices() : ChoicesFor(start);
   choices.readmeAndGame = false;
   wizard::WalkToFinish(sheet, next.id(), choices);
-  ASSERT_EQ(next.WaitForExit(), 0);
+  ASSERT_EQ(next.WaitForExit(), ExitSuccess);
   flows::ExpectFinishedInstall(start);
   if (at == KillAt::Commit) {
     EXPECT_EQ(Differences(WithoutLinks(carriedOut), WithoutLinks(TakeSystemSnapshot())), "")
@@ -292,4 +293,20 @@ TEST_F(KilledRunJournal, TheUninstallerCarriesItOutFirst) {
   EXPECT_EQ(Differences(before, TakeSystemSnapshot()), "");
   driver::Press(question, IDNO);
   uninstaller.WaitForExit();
+}
+
+// Without a person, the next start says nothing on the screen: what it put back is in the
+// log, and the install goes on as asked.
+TEST_F(KilledRunJournal, ASilentStartSaysItInTheLog) {
+  flows::Prepare(Start::Fresh);
+  RunKilledAt(Start::Fresh, KillAt::MidPayload);
+  const std::string log = flows::kRoot + "\\setup.log";
+  SetupRun silent("/S /LOG=" + log);
+  ASSERT_EQ(silent.WaitForExit(), ExitSuccess);
+  const std::string text = ReadFileText(log);
+  std::string rolledBack = kRolledBack;
+  for (char& c : rolledBack)
+    if (c == '\n') c = ' ';  // one line in the log
+  EXPECT_NE(text.find("\r\n" + rolledBack), std::string::npos) << text;
+  flows::ExpectFinishedInstall(Start::Fresh);
 }

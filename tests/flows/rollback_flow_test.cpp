@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/flows/setup_run.h"
@@ -50,6 +51,8 @@ class Unwritable {
       MakeDirectories(path);
     }
   }
+  // A file another program holds, as opposed to a folder in the way.
+  bool held() const { return file_.valid(); }
 
  private:
   Handle file_;
@@ -106,8 +109,9 @@ class RollbackFlow : public testing::TestWithParam<Start> {
   void TearDown() override { flows::CleanUp(); }
 
   // Runs Setup.exe from the starting point to Finish, interrupted as told; returns the texts
-  // of the error boxes it showed.
-  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop) {
+  // of the error boxes it showed. The run must end with exitCode.
+  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop,
+                                                 int exitCode) {
     SetupRun setup;
     HWND sheet = wizard::WaitForSheet(setup.id());
     EXPECT_NE(sheet, nullptr);
@@ -118,7 +122,7 @@ class RollbackFlow : public testing::TestWithParam<Start> {
                            : driver::AnswerErrorBoxes(boxes, 1, setup.id());
     wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
     user.join();
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), exitCode);
     return boxes;
   }
 };
@@ -145,8 +149,12 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
       EXPECT_EQ(before.count(flows::kMachineViewLine + flows::kMachineViewUninstallEntry + "\\"),
                 1u);
     }
+    // A cancel says so; a file another program holds is told from any other failure.
+    const int exitCode = stop.cancelAt != nullptr            ? ExitUserCancelled
+                         : unwritable && unwritable->held() ? ExitFileInUse
+                                                            : ExitFailed;
 
-    std::vector<std::string> boxes = RunInterrupted(start, stop);
+    std::vector<std::string> boxes = RunInterrupted(start, stop, exitCode);
 
     if (stop.errorPrefix != nullptr) {
       EXPECT_EQ(boxes.size(), 1u);
@@ -171,15 +179,7 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
 TEST_P(RollbackFlow, AFinishedRunGivesWhatItAlwaysGave) {
   const Start start = GetParam();
   Prepare(start);
-  {
-    SetupRun setup;
-    HWND sheet = wizard::WaitForSheet(setup.id());
-    ASSERT_NE(sheet, nullptr);
-    wizard::Choices choices = ChoicesFor(start);
-    choices.readmeAndGame = false;
-    wizard::WalkToFinish(sheet, setup.id(), choices);
-    ASSERT_EQ(setup.WaitForExit(), 0);
-  }
+  ASSERT_EQ(InstallWithTheWizard(ChoicesFor(start)), ExitSuccess);
   flows::ExpectFinishedInstall(start);
 }
 

@@ -68,17 +68,17 @@ TEST_F(SingleRun, TwoSetupsStartedTogether) {
   HWND sheet = wizard::WaitForSheet(winner.id());
   ASSERT_NE(sheet, nullptr);
   wizard::CancelAndExit(sheet, winner.id());
-  EXPECT_EQ(winner.WaitForExit(), 0);
+  EXPECT_EQ(winner.WaitForExit(), ExitUserCancelled);
 
   SetupRun later;
   sheet = wizard::WaitForSheet(later.id());
   ASSERT_NE(sheet, nullptr);
   wizard::CancelAndExit(sheet, later.id());
-  EXPECT_EQ(later.WaitForExit(), 0);
+  EXPECT_EQ(later.WaitForExit(), ExitUserCancelled);
 }
 
 // The uninstaller, started while Setup shows its wizard: its own warning, or in silent mode
-// nothing but the code.
+// nothing but the code; a silent Setup likewise.
 TEST_F(SingleRun, TheUninstallerWhileSetupRuns) {
   flows::InstallCompletely();
   SetupRun setup;
@@ -93,8 +93,11 @@ TEST_F(SingleRun, TheUninstallerWhileSetupRuns) {
     EXPECT_EQ(uninstaller.WaitForExit(), ExitAlreadyRunning);
   }
   EXPECT_EQ(uninstall::RunCommand("\"" + InstalledUninstaller() + "\" /S"), ExitAlreadyRunning);
+  // Nor a silent Setup: no window, only the code.
+  SetupRun silent("/S");
+  EXPECT_EQ(silent.WaitForExit(), ExitAlreadyRunning);
   wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_TRUE(FileExists(kDefault + "\\Uninstall.dat"));
 }
 
@@ -107,7 +110,7 @@ TEST_F(SingleRun, SetupWhileTheUninstallerRuns) {
   ASSERT_NE(question, nullptr);
   ExpectSetupRefused();
   driver::Press(question, IDYES);
-  ASSERT_EQ(first.WaitForExit(), 0);
+  ASSERT_EQ(first.WaitForExit(), ExitSuccess);
   HWND closing = driver::WaitForDialog(uninstall::Caption, IDOK, driver::AnyProcess);
   ASSERT_NE(closing, nullptr);
   ExpectSetupRefused();
@@ -117,7 +120,7 @@ TEST_F(SingleRun, SetupWhileTheUninstallerRuns) {
   HWND sheet = wizard::WaitForSheet(later.id());
   ASSERT_NE(sheet, nullptr);
   wizard::CancelAndExit(sheet, later.id());
-  EXPECT_EQ(later.WaitForExit(), 0);
+  EXPECT_EQ(later.WaitForExit(), ExitUserCancelled);
 }
 
 // Killed at its question, and its copy killed while it asks whether to retry a file in use:
@@ -138,7 +141,7 @@ TEST_F(SingleRun, TheUninstallerKilledAndStartedAgain) {
     ASSERT_TRUE(held.valid());
     ProgramRun first(InstalledUninstaller(), "", kDefault);
     ASSERT_TRUE(uninstall::ConfirmRemoval(first.id()));
-    EXPECT_EQ(first.WaitForExit(), 0);
+    EXPECT_EQ(first.WaitForExit(), ExitSuccess);
     HWND retry = driver::WaitForDialog(uninstall::Caption, IDRETRY, driver::AnyProcess);
     ASSERT_NE(retry, nullptr);
     DWORD copyId = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/product.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
@@ -47,13 +48,7 @@ UninstallEntries UpgradeRecord() {
 }  // namespace
 
 void InstallCompletely() {
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
-  wizard::Choices choices;
-  choices.readmeAndGame = false;
-  wizard::WalkToFinish(sheet, setup.id(), choices);
-  ASSERT_EQ(setup.WaitForExit(), 0);
+  ASSERT_EQ(InstallWithTheWizard(), ExitSuccess);
   ASSERT_TRUE(FileExists(kDefault + "\\Uninstall.dat"));
 }
 
@@ -98,14 +93,11 @@ void CleanUp() {
 }
 
 Snapshot TakeSystemSnapshot() {
-  Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
-                                 SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder,
-                                 SpecialFolder(CSIDL_COMMON_APPDATA) + "\\Quindle Software"});
-  const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\" + ProductExeName,
-                                         std::string(UninstallKey) + "\\" + ProductName};
-  for (const std::string& line : KeySnapshot(keys)) lines.insert(line);
+  Snapshot lines = InstallSnapshot({kDefault, kRoot});
   for (const std::string& line :
-       KeySnapshot({keys[0], keys[1], kMachineViewUninstallEntry}, MachineView))
+       KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
+                    std::string(UninstallKey) + "\\" + ProductName, kMachineViewUninstallEntry},
+                   MachineView))
     lines.insert(kMachineViewLine + line);
   return lines;
 }

@@ -43,10 +43,9 @@ void CleanUp();
 extern const std::string kMachineViewUninstallEntry;
 constexpr const char* kMachineViewLine = "machine's view: ";
 
-// What a run may touch: the files of both destinations, the program group, the desktop, the
-// maker's folders (the common files' and the common application data's, where the journal
-// lies), and both registry entries: as the program sees them, and as the machine's own tools
-// do, where a 32-bit program's Uninstall entry lies apart from a 64-bit one's.
+// What a run may touch (InstallSnapshot, with both destinations), and both registry entries
+// as the machine's own tools see them too, where a 32-bit program's Uninstall entry lies
+// apart from a 64-bit one's.
 Snapshot TakeSystemSnapshot();
 
 // A finished run from the starting point wrote the record it always wrote, left nothing it

@@ -134,12 +134,21 @@ void KillAtCall::Debug(DWORD processId, std::string commandLine) {
   BYTE original = 0;
   DWORD steppingThread = 0;
   bool terminating = false;
+  DWORD terminatedAt = 0;
   for (;;) {
     DEBUG_EVENT event;
     if (!WaitForDebugEvent(&event, 100)) {
       if (stop_ && !terminating && process != nullptr) {
         TerminateProcess(process, 1);
         terminating = true;
+      }
+      // A process that does not report its end once ended is let go of rather than waited
+      // for forever (seen once under Wine, with the machine under load).
+      if (terminating && terminatedAt == 0) terminatedAt = GetTickCount();
+      if (terminatedAt != 0 && GetTickCount() - terminatedAt > 15000) {
+        DebugActiveProcessStop(processId);
+        ended_ = true;
+        return;
       }
       continue;
     }

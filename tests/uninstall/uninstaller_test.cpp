@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/support/driver.h"
@@ -66,11 +68,26 @@ bool MakeLink(const std::string& link, const std::string& unixTarget) {
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
 }
 
+// Removes the link MakeLink made, with the Unix rm: the system's own deletion follows it, or,
+// once its target is gone, stops at it, and the folder that holds it can then never go.
+void RemoveLink(const std::string& link) {
+  const std::string folder = link.substr(0, link.rfind('\\'));
+  const std::string name = link.substr(link.rfind('\\') + 1);
+  auto listed = [&] {
+    std::vector<std::string> names = FolderNames(folder);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (!listed()) return;
+  ProgramRun rm("Z:\\bin\\rm", "-f \"" + name + "\"", folder);
+  for (int wait = 0; wait < 100 && listed(); ++wait) Sleep(50);
+}
+
 class Uninstaller : public testing::Test {
  protected:
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
   static void Clean() {
+    RemoveLink(kDir + "\\Linked");
     DeleteTree(kRoot);
     DeleteTree(kVictims);
     DeleteKey(AppPathsKey, "Tavlo.exe");
@@ -138,7 +155,7 @@ TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
   DeleteTree(kDir);
   Install(Record());
   WriteFileText(kDir + "\\My notes.txt", "mine");
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
   EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
 }
@@ -175,7 +192,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                               OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(held.valid());
       if (silent) {
-        EXPECT_EQ(RemoveSilently(), 1);
+        EXPECT_EQ(RemoveSilently(), ExitFailed);
       } else {
         ProgramRun first(kProgram, "", kDir);
         HWND inUse = UntilAFileInUse(first);
@@ -196,7 +213,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                             {"FOLDER", kDir + "\\Cardsets"},
                             {"APPKEY", "Tavlo.exe"},
                             {"UNINSTKEY", "Tavlo"}}));
-    EXPECT_EQ(RemoveSilently(), 0);
+    EXPECT_EQ(RemoveSilently(), ExitSuccess);
     ExpectAllGone();
   }
 }
@@ -227,7 +244,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     if (c.record == nullptr) DeleteFileA((kDir + "\\Uninstall.dat").c_str());
     else WriteFileText(kDir + "\\Uninstall.dat", record);
     Snapshot before = FileSnapshot({kDir});
-    EXPECT_EQ(RemoveSilently(), 2);
+    EXPECT_EQ(RemoveSilently(), ExitDamagedRecord);
     ProgramRun first(kProgram, "", kDir);
     HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, first.id());
     ASSERT_NE(message, nullptr);  // from the first process: no question, no copy
@@ -235,7 +252,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     snprintf(expected, sizeof expected, c.message, (kDir + "\\Uninstall.dat").c_str());
     EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
     driver::Press(message, IDOK);
-    EXPECT_EQ(first.WaitForExit(), 2);
+    EXPECT_EQ(first.WaitForExit(), ExitDamagedRecord);
     EXPECT_EQ(FileSnapshot({kDir}), before);
     EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
     EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
@@ -259,7 +276,7 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
            (kRoot + "\\Empty\\Uninstall.dat").c_str());
   EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
   driver::Press(message, IDOK);
-  EXPECT_EQ(run.WaitForExit(), 2);
+  EXPECT_EQ(run.WaitForExit(), ExitDamagedRecord);
   EXPECT_EQ(ReadFileText(kRoot + "\\Empty\\Tavlo.exe"), "not recorded");
   std::vector<std::string> pending = PendingDeletions();
   EXPECT_TRUE(!Exists(copy) || std::find(pending.begin(), pending.end(), copy) != pending.end());
@@ -285,7 +302,7 @@ TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
                   {"FILE", ""},
                   {"CLASSKEY", "TavloTest.Other"}}));
   SetValue("Software\\Classes", "TavloTest.Other", nullptr, "another program's");
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
     EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
   EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
@@ -302,7 +319,7 @@ TEST_F(Uninstaller, DeletesOnlyTheKeysThatStillBelongToThisInstallation) {
   SetValue("Software\\Classes\\TavloTest.Game\\shell\\open", "command", nullptr,
            "\"" + kDir + "\\Tavlo.exe\" \"%1\"");
   SetValue("Software\\Classes\\TavloTest.Other", "DefaultIcon", nullptr, "D:\\Elsewhere\\Tavlo.exe,0");
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(kDir));
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), "D:\\Elsewhere\\Tavlo.exe");
   EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"), "\"D:\\Elsewhere\\Uninstall.exe\"");
@@ -320,10 +337,46 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
                   {"FOLDER", kDir + "\\Linked\\Empty"}}));
   if (!MakeLink(kDir + "\\Linked", "../../UninstallVictims"))
     GTEST_SKIP() << "the link is made with the Unix ln through Wine's drive Z:";
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kVictims + "\\Victim.png"), "not Tavlo's");
   EXPECT_TRUE(DirectoryExists(kVictims + "\\Empty"));
   EXPECT_TRUE(Exists(kDir + "\\Linked"));
   EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+}
+
+// The codes a deployment tool reads, and the log it keeps: a bad command line and a log that
+// cannot be written change nothing; a removal's log runs from the first process's first line
+// to the copy's exit code.
+TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
+  Install(Record());
+  const Snapshot before = FileSnapshot({kRoot});
+  for (const auto& [arguments, code] :
+       {std::pair<std::string, int>{"/S /X", ExitBadCommandLine},
+        {"/S /WAIT=x", ExitBadCommandLine},
+        {"/S /LOG=" + kRoot + "\\None\\u.log", ExitLogFailure}}) {
+    ProgramRun run(kProgram, arguments, kDir);
+    EXPECT_EQ(run.WaitForExit(), code) << arguments;
+  }
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+  EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
+
+  ProgramRun first(kProgram, "", kDir);
+  HWND question = driver::WaitForDialog(uninstall::Caption, IDNO, first.id());
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDNO);
+  EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+
+  const std::string log = kRoot + "\\Uninstall log.txt";
+  ProgramRun run(kProgram, "/S \"/LOG=" + log + "\"", kDir);
+  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
+  ExpectAllGone();
+  std::string text = ReadFileText(log);
+  EXPECT_EQ(text.rfind("Tavlo Uninstaller 3.0.57\r\nCommand line: /S \"/LOG=" + log + "\"\r\n", 0),
+            0u) << text;
+  EXPECT_NE(text.find("\r\nTavlo Uninstaller (temporary copy) 3.0.57\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos);
+  const std::string last = "\r\nExit code 0: removed\r\n";
+  EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
 }
