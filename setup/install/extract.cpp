@@ -5,6 +5,7 @@
 #include "common/stdio_file.h"
 #include "common/text.h"
 #include "setup/inflate_stream.h"
+#include "setup/install/install_folder.h"
 #include "setup/journal/log.h"
 #include "setup/payload.h"
 #include "setup/progress/progress.h"
@@ -85,10 +86,10 @@ void CreateParentFolders(const char* tag, char* path) {
   *separator = '\0';
   // The walk goes up only while a parent is missing: a folder that was there before this run
   // is the user's, neither recorded nor removed by a rollback or the uninstaller.
-  bool created = CreateDirectoryA(path, nullptr);
+  bool created = CreateInstallFolder(path);
   if (!created && GetLastError() == ERROR_PATH_NOT_FOUND) {
     CreateParentFolders(tag, path);
-    created = CreateDirectoryA(path, nullptr);
+    created = CreateInstallFolder(path);
   }
   if (created) {
     setupState.log->journal.CreatedFolder(path);
