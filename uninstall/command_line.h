@@ -4,19 +4,18 @@
 //
 //   /S        silent: no question, no window; the exit code tells the result
 //   /COPY     this is the temporary copy: remove its own file and folder when done
-//   /WAIT=n   the handle (inherited, in decimal) of the first process, to wait for its end
+//   /WAIT     wait for the process that started this one (the first) to end; which process
+//             that is, the system tells, never a number on the line
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included
 //
 // Words are separated by blanks and compared in any letter case; unknown words are passed
 // over.
 #pragma once
 
-#include <cstdint>
-
 struct Options {
   bool silent = false;
   bool copy = false;
-  uint64_t waitHandle = 0;  // 0: none
+  bool waitForParent = false;
   const char* directory = nullptr;  // points into the parsed line; null without /D=
 };
 

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "common/owners.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "record/record.h"
 #include "record/record_file.h"
@@ -51,21 +51,28 @@ bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
   }
 }
 
-// After the removal: the record goes with everything else, or, cut short, it is rewritten
-// to list exactly what is still there, so that a later uninstall finishes the job.
-int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, bool finished,
-             char (&message)[MessageSize]) {
-  if (!finished) {
+// After the removal: the record goes with everything else, or, kept or cut short, it is
+// rewritten to list exactly what is still there, so that a later uninstall finishes the
+// job.
+int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
+             Ending ending, char (&message)[MessageSize]) {
+  if (ending != Ending::Finished) {
     MarkWhatIsGone(plan);
     plan.Trim();
-    ReplaceRecordFile(record, recordPath);
+    // Only into the directory the removal began in: one swapped for a link meanwhile leads
+    // elsewhere.
+    if (StillAt(plan.places().installDir, removal.installFinal))
+      ReplaceRecordFile(record, recordPath);
+  }
+  if (ending == Ending::Cancelled) {
     CopyText(message, CancelledText);
     return ExitIncomplete;
   }
   Leftovers leftovers;
   CollectLeftovers(plan, leftovers);
-  leftovers.FinalMessage(message, sizeof message);
-  return leftovers.count() == 0 ? ExitRemoved : ExitIncomplete;
+  leftovers.FinalMessage(message, sizeof message,
+                         ending == Ending::Kept ? plan.places().installDir : nullptr);
+  return leftovers.count() == 0 && ending == Ending::Finished ? ExitRemoved : ExitIncomplete;
 }
 
 // The removal in the given directory; movedProgram receives where the installation's
@@ -74,13 +81,12 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
   if (!OwnProgram(program)) return ExitNotStarted;
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
-  if (!record || !FullDirectory(options.directory, installDir)) {
+  if (!record || !CanonicalPath(options.directory, installDir, sizeof installDir)) {
     SayError(options.silent, RecordUnreadableText, options.directory);
     return ExitBadRecord;
   }
   if (!LoadUsableRecord(installDir, options.silent, *record, recordPath)) return ExitBadRecord;
-  const char* name = FileName(program);
-  SystemPlaces places(installDir, name);
+  SystemPlaces places(installDir, FileName(program));
   RemovalPlan plan;
   if (!plan.Build(*record, places.get())) {
     SayError(options.silent, RecordDamagedText, recordPath);
@@ -89,11 +95,11 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {installDir, name, options.silent, options.copy ? ownFolder : nullptr, ""};
-  bool finished = CarryOut(plan, removal);
+  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", ""};
+  Ending ending = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];
-  int code = Conclude(plan, *record, recordPath, finished, message);
+  int code = Conclude(plan, *record, recordPath, removal, ending, message);
   if (!options.silent) ShowMessage(nullptr, message, false);
   return code;
 }
@@ -122,11 +128,7 @@ int StartUninstall(const Options& options) {
 }
 
 int RemoveInstallation(const Options& options) {
-  if (options.waitHandle != 0) {
-    Handle first(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitHandle)));
-    // Bounded: the number on the command line need not be the first process's handle.
-    WaitForSingleObject(first.get(), 60000);
-  }
+  if (options.waitForParent) WaitForParent();
   char movedProgram[MAX_PATH] = "";
   int code = RemoveIn(options, movedProgram);
   if (options.copy) RemoveOwnCopy(movedProgram);
