@@ -184,10 +184,18 @@ TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
 
 // Cancel, or a silent run, stops at the file in use: what was removed before it is gone,
 // and the record lists exactly what is still there, so that a later uninstall finishes.
+// Every entry not reached stays, in the form it was written in: here a file recorded by its
+// short name, which a later run understands and removes.
 TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "cancelled");
-    Install(Record({{"FILE", kDir + "\\Gone before.txt"}, {"FILE", "relative.txt"}}));
+    MakeDirectories(kDir);
+    WriteFileText(kDir + "\\Saved game notes.txt", "made by a run");
+    char shortName[MAX_PATH] = "";
+    GetShortPathNameA((kDir + "\\Saved game notes.txt").c_str(), shortName, sizeof shortName);
+    Install(Record({{"FILE", kDir + "\\Gone before.txt"},
+                    {"FILE", "relative.txt"},
+                    {"FILE", shortName}}));
     {
       Handle held(CreateFileA((kDir + "\\Cardsets\\Dutch.png").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr));
@@ -210,6 +218,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                             {"FILE", kDir + "\\ReadMe.txt"},
                             {"FILE", kDir + "\\Uninstall.exe"},
                             {"FILE", kDir + "\\Uninstall.dat"},
+                            {"FILE", shortName},
                             {"FOLDER", kDir},
                             {"FOLDER", kDir + "\\Cardsets"},
                             {"APPKEY", "Tavlo.exe"},
