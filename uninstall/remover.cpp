@@ -87,7 +87,9 @@ class Anchors {
   }
   Anchor& installation() { return all_[InstallationAnchor]; }
   // The final path of the action's anchor; empty when it could not be opened.
-  const char* Final(int anchor) const { return anchor >= 0 && anchor < Count ? all_[anchor].final() : ""; }
+  const char* Final(int anchor) const {
+    return anchor >= 0 && anchor < Count ? all_[anchor].final() : "";
+  }
 
  private:
   static constexpr int Count = 8;  // the installation directory and the shell folders

@@ -2,8 +2,6 @@
 
 #include <shlobj.h>
 
-#include <cstring>
-
 #include "common/system_paths.h"
 
 namespace {

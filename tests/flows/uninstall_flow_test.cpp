@@ -247,7 +247,8 @@ TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   wizard::Choices choices;
   choices.browseTo = "V:\\";
   InstallThroughTheWizard(choices, "V:\\Tavlo");
-  EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"), UninstallDat(CompleteRecord("V:\\Tavlo", true)));
+  EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"),
+            UninstallDat(CompleteRecord("V:\\Tavlo", true)));
   EXPECT_EQ(UninstallByTheQuietCommand(), 0);
   ExpectAsBefore(before, {}, {"V:\\Tavlo\\Uninstall.exe", "V:\\Tavlo"});
 }
@@ -272,17 +273,16 @@ TEST_P(GroupRoundTrip, TheShortcutsGoWithTheInstallation) {
   const std::string stored = GetParam().stored;
   const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
   EXPECT_TRUE(FileExists((stored.empty() ? programs : programs + "\\" + stored) + "\\Tavlo.lnk"));
-  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(CompleteRecord(kDest, true, stored)));
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"),
+            UninstallDat(CompleteRecord(kDest, true, stored)));
   EXPECT_EQ(UninstallByTheQuietCommand(), 0);
   ExpectAsBefore(before, {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, GroupRoundTrip,
-                         testing::Values(GroupCase{"TrailingDot", "Tavlo.", "Tavlo"},
-                                         GroupCase{"TrailingSpace", "Tavlo ", "Tavlo"},
-                                         GroupCase{"Dot", ".", ""},
-                                         GroupCase{"DoubledBackslash", "Games\\\\Tavlo", "Games\\Tavlo"},
-                                         GroupCase{"Empty", "", ""}),
-                         [](const testing::TestParamInfo<GroupCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, GroupRoundTrip,
+    testing::Values(GroupCase{"TrailingDot", "Tavlo.", "Tavlo"},
+                    GroupCase{"TrailingSpace", "Tavlo ", "Tavlo"}, GroupCase{"Dot", ".", ""},
+                    GroupCase{"DoubledBackslash", "Games\\\\Tavlo", "Games\\Tavlo"},
+                    GroupCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });

@@ -105,7 +105,8 @@ TEST_F(Detection, TakesTheDirectoryInTheOneFormOfEveryPath) {
   ASSERT_GT(GetShortPathNameA(dir.c_str(), shortDir, sizeof shortDir), 0u);
   ASSERT_NE(std::string(shortDir), dir) << "no short name to read back";
   for (const std::string& value :
-       {std::string(shortDir) + "\\Tavlo.exe", std::string("C:\\\\DetectTest\\Card Games\\\\Tavlo Earlier\\Tavlo.exe"),
+       {std::string(shortDir) + "\\Tavlo.exe",
+        std::string("C:\\\\DetectTest\\Card Games\\\\Tavlo Earlier\\Tavlo.exe"),
         std::string("c:/DetectTest/Card Games/Tavlo Earlier/Tavlo.exe")}) {
     SCOPED_TRACE(value);
     ResetSetupState();

@@ -198,7 +198,8 @@ TEST(RemovalPlan, RefusesWhatNoInstallationMayRemoveAndIgnoresWhatNamesNothing) 
       {"APPNAME", "Tavlo", "(no action)"},
       {"OTHER", kDest + "\\Tavlo.exe", "(no action)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TargetOf(c.tag, c.text), c.target) << c.tag << " " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(TargetOf(c.tag, c.text), c.target) << c.tag << " " << c.text;
 }
 
 // A record written by an earlier run in other forms of the same paths (the short name of

@@ -445,9 +445,11 @@ TEST_F(Uninstaller, RemovesNothingThroughTheInstallationFolderSwappedForALink) {
   }
   const Snapshot victims = FileSnapshot({kVictims});
   const std::string watching = kRoot + "\\watching";
-  ProgramRun watcher("Z:\\usr\\bin\\python3", "\"" + std::string(SWAP_WATCHER_PATH) + "\" \"" +
-                                                       LinuxPath(kDir) + "\" \"" + LinuxPath(kVictims) +
-                                                       "\" \"" + LinuxPath(watching) + "\"");
+  std::string arguments;
+  for (const std::string& argument :
+       {std::string(SWAP_WATCHER_PATH), LinuxPath(kDir), LinuxPath(kVictims), LinuxPath(watching)})
+    arguments += "\"" + argument + "\" ";
+  ProgramRun watcher("Z:\\usr\\bin\\python3", arguments);
   for (int wait = 0; wait < 200 && !Exists(watching); ++wait) Sleep(50);
   if (!Exists(watching)) GTEST_SKIP() << "no watcher: Python 3 on the Linux side, through drive Z:";
   int code = RemoveSilently();
