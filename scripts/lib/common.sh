@@ -1,4 +1,5 @@
-# Shared by scripts/build, scripts/test and scripts/run. Source it; it sets ROOT and BUILD.
+# Shared by scripts/build, scripts/test, scripts/run and scripts/bench. Source it; it sets
+# ROOT and BUILD.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$ROOT/build
 
@@ -11,15 +12,24 @@ BUILD_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest zlib1g
 WINE_PACKAGES="wine wine64 xvfb xauth imagemagick"
 
 ensure_packages() {
-  local missing=()
+  local missing=() package arch sudo=""
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   say "Installing ${missing[*]}"
-  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
+  # A package of another architecture (name:arch) is found only once dpkg knows that
+  # architecture, before the package lists are fetched.
+  for package in "${missing[@]}"; do
+    [[ $package == *:* ]] || continue
+    arch=${package##*:}
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      $sudo dpkg --add-architecture "$arch"
+    fi
+  done
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
     "${missing[@]}" >/dev/null
@@ -27,10 +37,11 @@ ensure_packages() {
 
 # configure_tree <build dir> <host|x64|x86> [<cmake arguments>...]
 # Configures <build dir>/<tree> from the sources at $SOURCE_ROOT (by default $ROOT): the
-# native tree with clang, the
-# Windows trees with their MinGW toolchain and the native tree's build tools, tests only
-# where they can run. Runs cmake only when the tree is new or its arguments changed, and
-# then gives every release option a value, so that leaving one out turns it off.
+# native tree with clang, the Windows trees with their MinGW toolchain, the native tree's
+# build tools and their tests (built also where they cannot run, as the x86 ones on a
+# machine that executes no 32-bit code: they still have to compile). Runs cmake only when
+# the tree is new or its arguments changed, and then gives every release option a value,
+# so that leaving one out turns it off.
 configure_tree() {
   local build=$1 tree=$2 args source=${SOURCE_ROOT:-$ROOT}
   shift 2
@@ -39,8 +50,8 @@ configure_tree() {
       -DCMAKE_CXX_COMPILER=clang++) ;;
     x64) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-x86_64.cmake" -DSETUP_TESTS=ON
       -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;
-    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686.cmake" -DSETUP_TESTS=OFF
-      -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;  # 32-bit code cannot run here
+    x86) args=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686.cmake" -DSETUP_TESTS=ON
+      -DSETUP_HOST_TOOLS="$build/host/HostTools.cmake") ;;
   esac
   args+=(-DSETUP_WERROR=ON -DSETUP_PRODUCT_DIR= -DSETUP_PAYLOAD_COMPRESSOR=zlib
     -DSETUP_SIGN_CERT= -DSETUP_SIGN_KEY= "$@")

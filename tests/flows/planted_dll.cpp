@@ -15,4 +15,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" __declspec(dllexport) INT_PTR WINAPI PlantedFunction() { return 0; }
+// Without WINAPI: a function of no parameters returns alike in both conventions, and the
+// 32-bit name then carries no "@0" that the export names of planted_dll.def would lack.
+extern "C" __declspec(dllexport) INT_PTR PlantedFunction() { return 0; }

@@ -22,6 +22,7 @@
 #include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
@@ -84,14 +85,25 @@ void Prepare(Start start) {
     LayOutVersion21(kUpgrade, HostPath(std::string(PROBES_DIR) + "/probe_2_1.exe"), true);
 }
 
+const std::string kUninstallEntry = std::string(UninstallKey) + "\\" + ProductName;
+// The product's Uninstall entry as 64-bit Windows' own tools see it: under WoW64 in the
+// 32-bit view, below Software\Wow6432Node.
+const std::string kMachineViewUninstallEntry = MachineViewKey(UninstallKey) + "\\" + ProductName;
+constexpr const char* kMachineViewLine = "machine's view: ";
+
 // What a run may touch: the files of both destinations, the program group, the desktop and
-// the maker's folder, and both registry entries.
+// the maker's folder, and both registry entries: as the program sees them, and as the
+// machine's own tools do, where a 32-bit program's Uninstall entry lies apart from a 64-bit
+// one's.
 Snapshot TakeSystemSnapshot() {
   Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
                                  SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder});
-  for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
-                                              std::string(UninstallKey) + "\\" + ProductName}))
-    lines.insert(line);
+  const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\" + ProductExeName,
+                                         kUninstallEntry};
+  for (const std::string& line : KeySnapshot(keys)) lines.insert(line);
+  for (const std::string& line :
+       KeySnapshot({keys[0], keys[1], kMachineViewUninstallEntry}, MachineView))
+    lines.insert(kMachineViewLine + line);
   return lines;
 }
 
@@ -211,6 +223,11 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
       unwritable = std::make_unique<Unwritable>(destination + "\\Uninstall.dat");
     if (stop.stop == Stop::RegistryFails) keyAway = std::make_unique<UninstallKeyAway>();
     const Snapshot before = TakeSystemSnapshot();
+    // The earlier installation's entry, which the rollback must give back, is where the
+    // machine's tools look for it.
+    if ((start == Start::Reinstall || start == Start::OtherDirectory) && !keyAway) {
+      EXPECT_EQ(before.count(kMachineViewLine + kMachineViewUninstallEntry + "\\"), 1u);
+    }
 
     std::vector<std::string> boxes = RunInterrupted(start, stop);
 

@@ -19,6 +19,7 @@
 #include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
 #include "tests/support/uninstall_driver.h"
@@ -85,6 +86,22 @@ void InstallThroughTheWizard(wizard::Choices choices, const std::string& destina
   EXPECT_TRUE(FileExists(destination + "\\Uninstall.dat")) << destination;
 }
 
+// The product's entries as the machine's own tools find them, there or gone: under WoW64
+// the Uninstall entry in the 32-bit view (below Software\Wow6432Node), none in the 64-bit
+// view, and the App Paths entry in the one key of both views. Elsewhere there is one view.
+void ExpectEntriesInTheMachineView(bool there) {
+  const std::string uninstall = MachineViewKey(UninstallKey);
+  EXPECT_EQ(KeyExists(uninstall.c_str(), ProductName, MachineView), there) << uninstall;
+  if (there) {
+    EXPECT_EQ(RegistryText(uninstall.c_str(), ProductName, "DisplayName", nullptr, MachineView),
+              ProductName);
+  }
+  EXPECT_EQ(KeyExists(AppPathsKey, ProductExeName, MachineView), there);
+  if (UnderWow64()) {
+    EXPECT_FALSE(KeyExists(UninstallKey, ProductName, MachineView)) << "in the 64-bit view";
+  }
+}
+
 // The "Uninstall Tavlo" shortcut of the group, run as the shell runs it; the closing
 // message.
 std::string UninstallThroughTheShortcut(const std::string& group) {
@@ -143,9 +160,11 @@ std::string ShortPath(const std::string& path) {
 TEST_F(UninstallRoundTrip, ADefaultInstallRemovedThroughTheUninstallShortcut) {
   SystemState before = Take();
   InstallThroughTheWizard({}, kDest);
+  ExpectEntriesInTheMachineView(true);
   EXPECT_EQ(UninstallThroughTheShortcut("Tavlo"),
             "Tavlo was successfully removed from your computer.");
   ExpectAsBefore(before, {});
+  ExpectEntriesInTheMachineView(false);
 }
 
 TEST_F(UninstallRoundTrip, WithoutDesktopShortcutRemovedByTheQuietCommand) {

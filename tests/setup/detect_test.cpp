@@ -12,6 +12,7 @@
 #include "setup/state.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/system.h"
 
 namespace {
@@ -24,9 +25,12 @@ std::string Probe(const char* name) {
 
 std::string GameStandin() { return StandinPath("Tavlo.exe"); }
 
-void SetAppPathValue(DWORD type, const void* data, DWORD size) {
+// view: this program's registry view (0), or MachineView, where the system keeps App Paths
+// in every prefix. The entry goes below the App Paths key opened, which both views share.
+void SetAppPathValue(DWORD type, const void* data, DWORD size, REGSAM view = 0) {
   RegKey appPaths, game;
-  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(view == 0 ? appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey)
+                        : appPaths.Open(HKEY_LOCAL_MACHINE, AppPathsKey, KEY_ALL_ACCESS | view));
   ASSERT_TRUE(game.Create(appPaths.get(), "Tavlo.exe"));
   ASSERT_EQ(RegSetValueExA(game.get(), nullptr, 0, type, static_cast<const BYTE*>(data), size),
             ERROR_SUCCESS);
@@ -41,14 +45,16 @@ class Detection : public testing::Test {
   void TearDown() override { Clean(); }
   static void Clean() {
     DeleteKey(AppPathsKey, "Tavlo.exe");
+    DeleteKey(AppPathsKey, "Tavlo.exe", MachineView);
     DeleteTree(kTestRoot);
   }
-  // Puts a game executable at dir\Tavlo.exe and records it in App Paths.
-  static void InstallGame(const std::string& executable, const std::string& dir) {
+  // Puts a game executable at dir\Tavlo.exe and records it in App Paths, in view.
+  static void InstallGame(const std::string& executable, const std::string& dir,
+                          REGSAM view = 0) {
     MakeDirectories(dir);
     std::string path = dir + "\\Tavlo.exe";
     ASSERT_TRUE(CopyFileA(executable.c_str(), path.c_str(), FALSE)) << executable;
-    SetAppPathValue(REG_SZ, path.c_str(), DWORD(path.size() + 1));
+    SetAppPathValue(REG_SZ, path.c_str(), DWORD(path.size() + 1), view);
   }
 };
 
@@ -200,6 +206,23 @@ TEST_F(Detection, ReadsOnlyAppPathValuesThatFitWithATerminator) {
     EXPECT_STREQ(setupState.installedDir, c.installedDir);
     EXPECT_STREQ(setupState.destinationDir, "C:\\Program Files\\Tavlo");
     EXPECT_FALSE(setupState.earlierInstalled || setupState.newerInstalled);
+  }
+}
+
+// On 64-bit Windows the program runs under WoW64 and sees the 32-bit registry view, but App
+// Paths is one key for both views: an earlier installation is found whether its entry was
+// written in the program's view or in the machine's own, as a 64-bit program writes it.
+// Elsewhere the two views are one.
+TEST_F(Detection, FindsAnInstallationRegisteredInEitherRegistryView) {
+  const std::string dir = std::string(kTestRoot) + "\\Tavlo";
+  for (REGSAM view : {REGSAM(0), MachineView}) {
+    SCOPED_TRACE(view == 0 ? "the program's view" : "the machine's view");
+    ResetSetupState();
+    InstallGame(GameStandin(), dir, view);
+    DetectPreviousInstall();
+    EXPECT_STREQ(setupState.installedDir, dir.c_str());
+    EXPECT_TRUE(setupState.earlierInstalled);
+    Clean();
   }
 }
 

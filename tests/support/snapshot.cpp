@@ -41,9 +41,10 @@ void WalkFolder(const std::string& folder, const std::vector<std::string>& skip,
   }
 }
 
-void WalkKey(HKEY parent, const std::string& name, const std::string& path, Snapshot& lines) {
+void WalkKey(HKEY parent, const std::string& name, const std::string& path, REGSAM view,
+             Snapshot& lines) {
   RegKey key;
-  if (!key.OpenForReading(parent, name.c_str())) return;
+  if (!key.Open(parent, name.c_str(), KEY_READ | view)) return;
   lines.insert(path + "\\");
   DWORD keys = 0, longestKey = 0, values = 0, longestName = 0, largestData = 0;
   if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &keys, &longestKey, nullptr,
@@ -66,7 +67,7 @@ void WalkKey(HKEY parent, const std::string& name, const std::string& path, Snap
     DWORD size = DWORD(child.size());
     if (RegEnumKeyExA(key.get(), i, child.data(), &size, nullptr, nullptr, nullptr, nullptr) ==
         ERROR_SUCCESS)
-      WalkKey(key.get(), child.substr(0, size), path + "\\" + child.substr(0, size), lines);
+      WalkKey(key.get(), child.substr(0, size), path + "\\" + child.substr(0, size), view, lines);
   }
 }
 
@@ -81,9 +82,9 @@ Snapshot FileSnapshot(const std::vector<std::string>& folders,
   return lines;
 }
 
-Snapshot KeySnapshot(const std::vector<std::string>& keys) {
+Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view) {
   Snapshot lines;
-  for (const std::string& key : keys) WalkKey(HKEY_LOCAL_MACHINE, key, key, lines);
+  for (const std::string& key : keys) WalkKey(HKEY_LOCAL_MACHINE, key, key, view, lines);
   return lines;
 }
 

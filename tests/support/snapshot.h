@@ -3,6 +3,8 @@
 // what waits for the next restart to be deleted.
 #pragma once
 
+#include <windows.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +19,9 @@ Snapshot FileSnapshot(const std::vector<std::string>& folders,
                       const std::vector<std::string>& skip = {});
 
 // Every key ("key\") and value ("key\name = type:data") below each key of
-// HKEY_LOCAL_MACHINE, the keys themselves included.
-Snapshot KeySnapshot(const std::vector<std::string>& keys);
+// HKEY_LOCAL_MACHINE, the keys themselves included: in this program's view, or with view
+// MachineView in the machine's own (tests/support/registry_view.h).
+Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view = 0);
 
 // The lines of one snapshot that the other lacks.
 std::vector<std::string> Missing(const Snapshot& from, const Snapshot& in);

@@ -23,17 +23,19 @@ void StartFreshState() {
   LoadCommonControls();
 }
 
-bool KeyExists(const char* parent, const char* sub) {
+bool KeyExists(const char* parent, const char* sub, REGSAM view) {
   RegKey key, child;
-  return key.Open(HKEY_LOCAL_MACHINE, parent) && child.Open(key.get(), sub);
+  return key.Open(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS | view) &&
+         child.Open(key.get(), sub, KEY_ALL_ACCESS | view);
 }
 
 namespace {
 
 // Sets the key's access list; a null one lets everybody in.
-bool SetKeyAccess(const char* parent, const char* sub, PACL acl) {
+bool SetKeyAccess(const char* parent, const char* sub, PACL acl, REGSAM view = 0) {
   RegKey key, child;
-  if (!key.Open(HKEY_LOCAL_MACHINE, parent) || !child.Open(key.get(), sub, WRITE_DAC))
+  if (!key.Open(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS | view) ||
+      !child.Open(key.get(), sub, WRITE_DAC | view))
     return false;
   SECURITY_DESCRIPTOR descriptor;
   return InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
@@ -57,17 +59,23 @@ bool RestrictKey(const char* parent, const char* sub, REGSAM allowed) {
   return set;
 }
 
-void UnrestrictKey(const char* parent, const char* sub) { SetKeyAccess(parent, sub, nullptr); }
-
-void DeleteKey(const char* parent, const char* sub) {
-  UnrestrictKey(parent, sub);
-  RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, parent)) RegDeleteKeyA(key.get(), sub);
+void UnrestrictKey(const char* parent, const char* sub, REGSAM view) {
+  SetKeyAccess(parent, sub, nullptr, view);
 }
 
-std::string RegistryText(const char* parent, const char* sub, const char* name, DWORD* size) {
+void DeleteKey(const char* parent, const char* sub, REGSAM view) {
+  UnrestrictKey(parent, sub, view);
+  RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS | view))
+    RegDeleteKeyExA(key.get(), sub, view, 0);
+}
+
+std::string RegistryText(const char* parent, const char* sub, const char* name, DWORD* size,
+                         REGSAM view) {
   RegKey key, child;
-  if (!key.Open(HKEY_LOCAL_MACHINE, parent) || !child.Open(key.get(), sub)) return "(no key)";
+  if (!key.Open(HKEY_LOCAL_MACHINE, parent, KEY_ALL_ACCESS | view) ||
+      !child.Open(key.get(), sub, KEY_ALL_ACCESS | view))
+    return "(no key)";
   char value[1024];
   DWORD length = sizeof value, type = 0;
   if (RegQueryValueExA(child.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value),

@@ -7,19 +7,21 @@
 #include <utility>
 #include <vector>
 
-bool KeyExists(const char* parent, const char* sub);
+// The registry functions here look at the test program's own view of HKEY_LOCAL_MACHINE,
+// or with view MachineView at the machine's own (tests/support/registry_view.h).
+bool KeyExists(const char* parent, const char* sub, REGSAM view = 0);
 // Gives HKEY_LOCAL_MACHINE\parent\sub a security descriptor that allows everybody only
 // allowed (0: nothing at all), as a key written by an administrator looks to a user. False
 // when it could not be set.
 bool RestrictKey(const char* parent, const char* sub, REGSAM allowed);
 // Lets everybody into the key again, so that it can be changed and deleted.
-void UnrestrictKey(const char* parent, const char* sub);
-void DeleteKey(const char* parent, const char* sub);
+void UnrestrictKey(const char* parent, const char* sub, REGSAM view = 0);
+void DeleteKey(const char* parent, const char* sub, REGSAM view = 0);
 // A REG_SZ value of HKEY_LOCAL_MACHINE\parent\sub (null name: the default value), without
 // its terminator; "(no key)" or "(no value)" when there is none. size receives the stored
 // length in bytes.
 std::string RegistryText(const char* parent, const char* sub, const char* name,
-                         DWORD* size = nullptr);
+                         DWORD* size = nullptr, REGSAM view = 0);
 // A REG_DWORD value of HKEY_LOCAL_MACHINE\parent\sub; 0xFFFFFFFF when there is none.
 DWORD RegistryNumber(const char* parent, const char* sub, const char* name);
 std::string SpecialFolder(int csidl);

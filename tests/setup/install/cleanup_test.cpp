@@ -18,6 +18,7 @@
 #include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
 
@@ -50,10 +51,15 @@ class UpgradeCleanUp : public InstallFixture {
     InstallFixture::TearDown();
   }
   // Uninstall\Brackle, one of the maker's other products; unreadable: a security descriptor
-  // that lets nobody read it, so that whether it is there cannot be told.
-  static void RegisterSibling(bool unreadable) {
+  // that lets nobody read it, so that whether it is there cannot be told. machineView:
+  // written as 64-bit Windows' own tools see the program's view (under WoW64 below
+  // Software\Wow6432Node), not through the program's view.
+  static void RegisterSibling(bool unreadable, bool machineView) {
     RegKey uninstall, sibling;
-    ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, UninstallKey));
+    const REGSAM view = machineView ? MachineView : 0;
+    const std::string parent = machineView ? MachineViewKey(UninstallKey) : UninstallKey;
+    ASSERT_TRUE(uninstall.Open(HKEY_LOCAL_MACHINE, parent.c_str(), KEY_ALL_ACCESS | view));
+    // Below Software\Wow6432Node nothing is redirected again.
     ASSERT_TRUE(sibling.Create(uninstall.get(), "Brackle"));
     if (!unreadable) return;
     ASSERT_TRUE(RestrictKey(UninstallKey, "Brackle", 0));
@@ -62,7 +68,10 @@ class UpgradeCleanUp : public InstallFixture {
     ASSERT_FALSE(reader.OpenForReading(uninstall.get(), "Brackle", &absent));
     ASSERT_FALSE(absent);
   }
-  static void RemoveSibling() { DeleteKey(UninstallKey, "Brackle"); }
+  static void RemoveSibling() {
+    DeleteKey(UninstallKey, "Brackle");
+    DeleteKey(MachineViewKey(UninstallKey).c_str(), "Brackle", MachineView);
+  }
 };
 
 }  // namespace
@@ -115,23 +124,27 @@ TEST_F(UpgradeCleanUp, ARollbackGivesTheEarlierInstallationBack) {
 }
 
 // The shared uninstaller goes only when no sibling product can need it: a registered one, or
-// one whose key cannot be read, keeps it. The keys are only read.
+// one whose key cannot be read, keeps it. The keys are only read. Under WoW64 a sibling's
+// 32-bit installer registered it in the 32-bit view, where 64-bit tools see it below
+// Software\Wow6432Node: the program finds it there.
 TEST_F(UpgradeCleanUp, KeepsTheSharedUninstallerWhileASiblingMayNeedIt) {
   const struct {
     const char* title;
     bool registered;      // Uninstall\Brackle exists
     bool unreadable;      // and nobody may read it
+    bool machineView;     // written through the machine's view
     bool removed;
   } cases[] = {
-      {"no sibling", false, false, true},
-      {"a sibling registered", true, false, false},
-      {"a sibling that cannot be told", true, true, false},
+      {"no sibling", false, false, false, true},
+      {"a sibling registered", true, false, false, false},
+      {"a sibling that cannot be told", true, true, false, false},
+      {"a sibling registered, written in the machine's view", true, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     MakeDirectories(kShared);
     WriteFileText(kShared + "\\Uninstall.exe", "the maker's shared uninstaller");
-    if (c.registered) RegisterSibling(c.unreadable);
+    if (c.registered) RegisterSibling(c.unreadable, c.machineView);
     StartRun();
     CleanUpPreviousVersion();
     log_->journal.Commit();
