@@ -258,14 +258,14 @@ TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole
 
 // On another volume than the temporary folder's, the running uninstaller's file cannot be
 // moved out of the way: it goes at the next restart with its folder, and the quiet command
-// succeeds.
+// succeeds. Setup finds the directory through an earlier installation there (the folder
+// picker of a fresh Wine prefix does not list a drive mapped after its start).
 TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
     GTEST_SKIP() << "no other volume as drive V: (scripts/test mounts one when it may)";
   SystemState before = Take({"C:", "V:"});
-  wizard::Choices choices;
-  choices.browseTo = "V:\\";
-  InstallThroughTheWizard(choices, "V:\\Tavlo");
+  LayOutEarlierInstallation("V:\\Tavlo", "V:\\Tavlo\\Tavlo.exe");
+  InstallThroughTheWizard({}, "V:\\Tavlo");
   EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"),
             UninstallDat(CompleteRecord("V:\\Tavlo", true)));
   EXPECT_EQ(UninstallByTheQuietCommand(), 0);
