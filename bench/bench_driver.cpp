@@ -3,8 +3,12 @@
 //   install <Setup.exe>  launch to the first page painted, then the wizard walked to Finish
 //                        with the readme and the game off, and Finish to the program's end
 //   memory <Setup.exe>   the same install, sampling the program's memory while it runs
-//   run <program> [<arguments>]  launch to end of a program without windows
-// Every install starts from a clean prefix: what an earlier one left is removed first.
+//   run <program> [<arguments>]  launch to end of a program without a person at its windows
+//   unattended <Setup.exe> <arguments>  the same for Setup.exe with its switches (/S, /P),
+//                        from a clean prefix
+// Every install of Setup.exe starts from a clean prefix: what an earlier one left (an NSIS
+// peer's registration included, which Setup would take for an earlier installation) is
+// removed first.
 #include <windows.h>
 #include <prsht.h>
 #include <psapi.h>
@@ -111,7 +115,8 @@ int Install(const char* setupExe, bool sampleMemory) {
   return 0;
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, bool clean) {
+  if (clean) RemoveInstalledProduct();
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += std::string(i > 1 ? " " : "") + argv[i];
   double started = Now();
@@ -129,6 +134,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "install" && argc == 3) return Install(argv[2], false);
   if (command == "memory" && argc == 3) return Install(argv[2], true);
-  if (command == "run" && argc >= 3) return Run(argc - 2, argv + 2);
-  return Fail("usage: bench_driver install|memory <Setup.exe> | run <program> [<arguments>]");
+  if (command == "run" && argc >= 3) return Run(argc - 2, argv + 2, false);
+  if (command == "unattended" && argc >= 4) return Run(argc - 2, argv + 2, true);
+  return Fail("usage: bench_driver install|memory <Setup.exe> | run <program> [<arguments>] | "
+              "unattended <Setup.exe> <arguments>");
 }

@@ -4,9 +4,21 @@
 
 #include <cstring>
 
+namespace {
+
+// The registry's calls answer with their error rather than leave it for GetLastError; it is
+// left there too, so that the caller of a failed operation can tell why.
+bool Succeeded(LONG result) {
+  if (result == ERROR_SUCCESS) return true;
+  SetLastError(DWORD(result));
+  return false;
+}
+
+}  // namespace
+
 bool RegKey::Open(HKEY parent, const char* subKey, REGSAM access) {
   Close();
-  if (RegOpenKeyExA(parent, subKey, 0, access, &key_) == ERROR_SUCCESS) return true;
+  if (Succeeded(RegOpenKeyExA(parent, subKey, 0, access, &key_))) return true;
   key_ = nullptr;
   return false;
 }
@@ -15,7 +27,7 @@ bool RegKey::OpenForReading(HKEY parent, const char* subKey, bool* absent) {
   Close();
   LONG result = RegOpenKeyExA(parent, subKey, 0, KEY_READ, &key_);
   if (absent != nullptr) *absent = result == ERROR_FILE_NOT_FOUND;
-  if (result == ERROR_SUCCESS) return true;
+  if (Succeeded(result)) return true;
   key_ = nullptr;
   return false;
 }
@@ -23,21 +35,21 @@ bool RegKey::OpenForReading(HKEY parent, const char* subKey, bool* absent) {
 bool RegKey::Create(HKEY parent, const char* subKey) {
   Close();
   char emptyClass[] = "";
-  if (RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &key_, nullptr) == ERROR_SUCCESS)
+  if (Succeeded(RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &key_, nullptr)))
     return true;
   key_ = nullptr;
   return false;
 }
 
 bool RegKey::SetText(const char* name, const char* value) {
-  return RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                        DWORD(strlen(value) + 1)) == ERROR_SUCCESS;
+  return Succeeded(RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                  DWORD(strlen(value) + 1)));
 }
 
 bool RegKey::SetNumber(const char* name, DWORD value) {
-  return RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                        sizeof value) == ERROR_SUCCESS;
+  return Succeeded(RegSetValueExA(key_, name, 0, REG_DWORD,
+                                  reinterpret_cast<const BYTE*>(&value), sizeof value));
 }
 
 bool RegKey::GetText(const char* name, char* out, DWORD size) {

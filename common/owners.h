@@ -8,7 +8,8 @@
 #include <utility>
 
 // A registry key. Keys the program writes are opened or created with full access; keys it
-// only looks at are opened for reading, which works without administrator rights.
+// only looks at are opened for reading, which works without administrator rights. After an
+// opening, creation or write that failed, GetLastError tells the registry's reason.
 class RegKey {
  public:
   RegKey() = default;
@@ -98,10 +99,14 @@ class FindHandle {
   HANDLE find_;
 };
 
-// COM on this thread, for as long as the owner lives.
+// COM on this thread, for as long as the owner lives. In the single-threaded apartment, as
+// a thread with windows needs; a thread that shows none can do without the window that
+// apartment makes for itself (multithreaded), which is slow to make under Wine.
 class ComInit {
  public:
-  ComInit() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  explicit ComInit(bool windowless = false)
+      : ok_(SUCCEEDED(windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED)
+                                 : CoInitialize(nullptr))) {}
   ComInit(const ComInit&) = delete;
   ComInit& operator=(const ComInit&) = delete;
   ~ComInit() {

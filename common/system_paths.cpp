@@ -25,6 +25,8 @@ bool CanonicalPath(const char* given, char* out, size_t size) {
   // and turn a path that names a device into the device.
   if (!CanonicalPathText(given, text, sizeof text) || NamesDevice(text)) return false;
   // The longest leading part that exists, in its long names; the rest as it is written.
+  // Looking up what does not exist is no error of the caller's: its last error stays.
+  DWORD callersError = GetLastError();
   size_t rootLength = RootLength(text);
   size_t existing = strlen(text);
   char longForm[MAX_PATH];
@@ -43,6 +45,7 @@ bool CanonicalPath(const char* given, char* out, size_t size) {
     do --existing;
     while (existing > rootLength && text[existing] != '\\');
   }
+  SetLastError(callersError);
   char joined[2 * MAX_PATH];
   return FormatText(joined, sizeof joined, "%s\\%s", longForm, text + existing) &&
          CanonicalPathText(joined, out, size);

@@ -9,5 +9,6 @@
 // "D:\Games\Tavlo."). out[size] receives its canonical form, in which every folder that
 // exists on the way, and the item itself when it exists, carry their long names; what does
 // not exist stays as written. False when given is no full path, names a device (NUL, COM1,
-// ...) or the form does not fit; out is then unspecified.
+// ...) or the form does not fit; out is then unspecified. The system's last error stays as
+// it was.
 bool CanonicalPath(const char* given, char* out, size_t size);

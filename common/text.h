@@ -1,5 +1,6 @@
 // common: what both programs use: these text helpers, the product's constants, owner types
-// of Win32 resources, system DLL loading and the message pump.
+// of Win32 resources, system DLL loading, the message pump, the command line's arguments,
+// the exit codes and the run's log.
 //
 // Bounded text helpers. The program keeps its texts in fixed-size single-byte (code page
 // 1252) buffers; every write into such a buffer goes through these functions, never through

@@ -7,6 +7,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/run_log.h"
 #include "common/system_dll.h"
 #include "common/system_paths.h"
 #include "common/text.h"
@@ -94,4 +95,11 @@ void DetectPreviousInstall() {
   setupState.newerInstalled = found.newer;
   setupState.earlierInstalled = found.earlier;
   if (found.newer || found.earlier) CopyText(setupState.destinationDir, found.installedDir);
+  if (!hasPath)
+    LogLine("Earlier installation: none");
+  else
+    LogLine("Earlier installation: %s, version %s (%u.%u.%u.%u)%s", appPath, found.versionText,
+            MajorVersion(found.versionMS), unsigned(found.versionMS & 0xFFFF),
+            unsigned(found.versionLS >> 16), unsigned(found.versionLS & 0xFFFF),
+            found.newer ? ", newer than this one" : found.earlier ? "" : ", not counted");
 }

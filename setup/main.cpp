@@ -1,15 +1,20 @@
-// The entry point: a hidden owner window for every dialog of the run, detection, the space
-// estimate, the wizard and, after Finish, the install; then an ordinary message loop ends
-// the process with code 0. No command line is read.
+// The entry point: the command line, a hidden owner window for every dialog of the run,
+// detection, the space estimate, the choices (the wizard, or the switches alone) and the
+// install; then an ordinary message loop ends the process with the run's exit code.
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/exit_codes.h"
 #include "common/product.h"
+#include "common/run_log.h"
 #include "common/system_dll.h"
 #include "setup/catalogue.h"
+#include "setup/command_line.h"
 #include "setup/detect.h"
 #include "setup/install/install.h"
+#include "setup/report_error.h"
 #include "setup/state.h"
+#include "setup/wizard/unattended.h"
 #include "setup/wizard/wizard.h"
 
 namespace {
@@ -61,32 +66,95 @@ HWND CreateSetupWindow(HINSTANCE instance) {
                          instance, nullptr);
 }
 
-void RunSetup(HWND owner) {
+constexpr const char* kSwitches =
+    "Setup.exe [/S | /P] [/GROUP=name] [/NODESKTOP] [/LOG=path] [/D=path]\n\n"
+    "/S\tsilent: no window; the wizard's choices, changed by the switches below\n"
+    "/P\tlike /S, with the progress window and its Cancel\n"
+    "/GROUP=name\tthe program group in the Start menu\n"
+    "/NODESKTOP\tno shortcut on the desktop\n"
+    "/LOG=path\ta log of the run, in plain text\n"
+    "/D=path\tthe destination directory; last, without quotes\n"
+    "/?\tthis list\n\n"
+    "Exit codes: 0 installed, 3010 a restart finishes the installation, 1602 cancelled, "
+    "1603 failed, 32 a file is in use, 112 not enough space, 1618 another Setup is running, "
+    "1622 the log cannot be written, 1638 a newer or incompatible version is installed, "
+    "1639 bad command line.";
+
+const char* FaultText(CommandLineFault fault) {
+  switch (fault) {
+    case CommandLineFault::NotOurs: return "not a switch of Setup";
+    case CommandLineFault::BadValue: return "a value that cannot be used";
+    case CommandLineFault::TwoModes: return "both /S and /P";
+    case CommandLineFault::None: break;
+  }
+  return "";
+}
+
+// The choices, then the install: the wizard's with a person, else the switches' alone.
+int ChooseAndInstall(HWND owner, const SetupOptions& options) {
   SetDefaultChoices();
   DetectPreviousInstall();
   EstimateInstallSize();
-  if (RunWizard(owner)) RunInstall(owner);
+  TakeSwitches(options);
+  if (setupState.mode == RunMode::Wizard) {
+    switch (RunWizard(owner)) {
+      case WizardEnd::Finish: return RunInstall(owner);
+      case WizardEnd::Cancel: return ExitUserCancelled;
+      case WizardEnd::NotShown: return ExitFailed;
+    }
+  }
+  int decision = DecideWithoutWizard(options);
+  return decision == ExitSuccess ? RunInstall(owner) : decision;
+}
+
+// The whole run from its command line to its exit code. Without /S or /P what is not ours
+// is passed over; with them it ends the run before anything is done.
+int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
+  if (options.help) {
+    MessageBoxA(owner, kSwitches, InstallationTitle, MB_OK | MB_ICONINFORMATION);
+    return ExitSuccess;
+  }
+  setupState.mode = options.mode;
+  if (options.hasLog && !OpenRunLog(options.log)) {
+    ReportSystemError(owner, GetLastError(), "Can't create file %s", options.log);
+    return ExitLogFailure;
+  }
+  LogStart("Tavlo Setup", commandLine);
+  if (options.fault != CommandLineFault::None) {
+    bool refused = options.mode != RunMode::Wizard;
+    LogLine("%s: %s, %s", refused ? "Bad command line" : "Passed over", options.faultArgument,
+            FaultText(options.fault));
+    if (refused) return ExitBadCommandLine;
+  }
+  if (FAILED(SHGetMalloc(&setupState.shellAllocator))) return ExitFailed;
+  return ChooseAndInstall(owner, options);
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // Before anything can load a DLL: none is to come from the folder Setup.exe was run from.
   RestrictDllSearchToSystem();
   setupState.instance = instance;
-  RegisterSetupWindowClass(instance);
-  setupState.titleFont = CreateTitleFont();
-  HWND owner = CreateSetupWindow(instance);
-  if (SUCCEEDED(SHGetMalloc(&setupState.shellAllocator))) RunSetup(owner);
-  PostQuitMessage(0);
-  DeleteObject(setupState.titleFont);
+  SetupOptions options = ParseSetupCommandLine(commandLine);
+  // A silent run shows nothing, so nothing needs an owner; without a window of its own the
+  // system's display (under Wine its X11 driver) is never started for it.
+  HWND owner = nullptr;
+  if (options.mode != RunMode::Silent || options.help) {
+    RegisterSetupWindowClass(instance);
+    setupState.titleFont = CreateTitleFont();
+    owner = CreateSetupWindow(instance);
+  }
+  int code = RunSetup(owner, commandLine, options);
+  LogExit(code, SetupExitMeaning(code));
+  PostQuitMessage(code);
+  if (setupState.titleFont != nullptr) DeleteObject(setupState.titleFont);
   setupState.titleFont = nullptr;
   MSG message;
-  BOOL result;
-  while ((result = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  // The quit message carries 0; a failing queue ends the program with 0 all the same.
-  return result == 0 ? static_cast<int>(message.wParam) : 0;
+  // Told by the run, not by the quit message: Exit Setup in a warning posts one of its own.
+  return code;
 }

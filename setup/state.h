@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
+#include "setup/command_line.h"
+
 class Progress;
 class Log;
 
 struct SetupState {
   HINSTANCE instance = nullptr;
+  RunMode mode = RunMode::Wizard;  // from the command line: who answers, what is shown
   char destinationDir[324] = "";
   char programGroup[260] = "";
   char installedDir[324] = "";  // directory of the earlier installation, if any
@@ -36,6 +39,10 @@ struct SetupState {
   Progress* progress = nullptr;       // set while the install runs
   Log* log = nullptr;                 // set while the install runs
   bool cancelRequested = false;       // a confirmed Cancel; never cleared
+  // The run's first failure, reported through ReportError, with its Windows error (0: the
+  // failure had none): what the exit code is told from.
+  bool failed = false;
+  DWORD failureError = 0;
 };
 
 extern SetupState setupState;

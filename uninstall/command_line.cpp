@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/arguments.h"
 #include "common/text.h"
 
 namespace {
@@ -17,6 +18,8 @@ bool IsWord(const char* word, size_t length, const char* name) {
 
 Options ParseCommandLine(const char* line) {
   Options options;
+  static const char kLog[] = "/LOG=";
+  bool unusable = false;
   for (const char* word = line; *word != '\0';) {
     if (IsBlank(*word)) {
       ++word;
@@ -26,12 +29,29 @@ Options ParseCommandLine(const char* line) {
       options.directory = word + 3;
       break;
     }
+    if (StartsWithNoCase(word + (*word == '"'), kLog)) {
+      // Read as an argument: a path with blanks comes in quotes, around the value or the
+      // whole switch.
+      char argument[sizeof options.log + sizeof kLog];
+      bool fitted = true;
+      word = ReadArgument(word, argument, sizeof argument, &fitted);
+      if (!fitted || !CopyText(options.log, argument + sizeof kLog - 1)) options.log[0] = '\0';
+      unusable = unusable || options.log[0] == '\0';
+      continue;
+    }
     size_t length = 0;
     while (word[length] != '\0' && !IsBlank(word[length])) ++length;
-    if (IsWord(word, length, "/S")) options.silent = true;
-    if (IsWord(word, length, "/COPY")) options.copy = true;
-    if (IsWord(word, length, "/WAIT")) options.waitForParent = true;
+    if (IsWord(word, length, "/S")) {
+      options.silent = true;
+    } else if (IsWord(word, length, "/COPY")) {
+      options.copy = true;
+    } else if (IsWord(word, length, "/WAIT")) {
+      options.waitForParent = true;
+    } else {
+      unusable = true;
+    }
     word += length;
   }
+  options.bad = unusable && options.silent;
   return options;
 }

@@ -3,13 +3,16 @@
 // that does the removal gets the rest from the first process:
 //
 //   /S        silent: no question, no window; the exit code tells the result
+//   /LOG=path a plain-text log of the run, which the temporary copy goes on writing; a path
+//             with blanks in quotes ("/LOG=path" or /LOG="path")
 //   /COPY     this is the temporary copy: remove its own file and folder when done
 //   /WAIT     wait for the process that started this one (the first) to end; which process
 //             that is, the system tells, never a number on the line
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included
 //
-// Words are separated by blanks and compared in any letter case; unknown words are passed
-// over.
+// Words are separated by blanks and compared in any letter case. Without /S unknown words
+// are passed over; with it, an unknown word or a value that cannot be used makes the line
+// bad, and nothing is removed.
 #pragma once
 
 struct Options {
@@ -17,6 +20,8 @@ struct Options {
   bool copy = false;
   bool waitForParent = false;
   const char* directory = nullptr;  // points into the parsed line; null without /D=
+  char log[260] = "";               // empty without /LOG=
+  bool bad = false;                 // a word that is not ours, or a value that cannot be used
 };
 
 Options ParseCommandLine(const char* line);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "common/exit_codes.h"
 #include "common/text.h"
-#include "uninstall/uninstall.h"
 
 namespace {
 
@@ -145,12 +145,14 @@ bool TempCopy::Create(const char* program) {
   return false;
 }
 
-bool TempCopy::Start(const char* installDir, bool silent) {
+bool TempCopy::Start(const char* installDir, bool silent, const char* log) {
   // A silent first process waits for the copy; otherwise the copy waits for it.
-  char commandLine[3 * MAX_PATH];
+  char logSwitch[MAX_PATH + 10] = "";
+  if (*log != '\0') FormatText(logSwitch, sizeof logSwitch, "/LOG=\"%s\" ", log);
+  char commandLine[4 * MAX_PATH];
   if (!held_.valid() ||
-      !FormatText(commandLine, sizeof commandLine, "\"%s\" %s /COPY /D=%s", program_,
-                  silent ? "/S" : "/WAIT", installDir))
+      !FormatText(commandLine, sizeof commandLine, "\"%s\" %s /COPY %s/D=%s", program_,
+                  silent ? "/S" : "/WAIT", logSwitch, installDir))
     return false;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -165,7 +167,7 @@ bool TempCopy::Start(const char* installDir, bool silent) {
   Handle thread(started.hThread);
   process_.Reset(started.hProcess);
   if (!LeadsTo(program_, held_.get()) || ResumeThread(thread.get()) == DWORD(-1)) {
-    TerminateProcess(process_.get(), ExitNotStarted);
+    TerminateProcess(process_.get(), ExitFailed);
     process_.Reset(nullptr);
     return false;
   }
@@ -175,10 +177,10 @@ bool TempCopy::Start(const char* installDir, bool silent) {
 }
 
 int TempCopy::Wait() {
-  DWORD code = ExitIncomplete;
+  DWORD code = ExitFailed;
   if (WaitForSingleObject(process_.get(), INFINITE) != WAIT_OBJECT_0 ||
       !GetExitCodeProcess(process_.get(), &code))
-    return ExitIncomplete;
+    return ExitFailed;
   return static_cast<int>(code);
 }
 

@@ -32,11 +32,11 @@ class TempCopy {
   // either fails, or the file written is not what was read; folder() then names the folder
   // it was to be made in.
   bool Create(const char* program);
-  // Starts the copy to remove the installation in installDir. Unless silent, it first
-  // waits for this process to end. False when it cannot be started, or when the file it
-  // would run from is no longer the one made (someone put another in its place): that
-  // process is ended before any of it ran.
-  bool Start(const char* installDir, bool silent);
+  // Starts the copy to remove the installation in installDir, adding to the log at log
+  // (empty: none). Unless silent, it first waits for this process to end. False when it
+  // cannot be started, or when the file it would run from is no longer the one made
+  // (someone put another in its place): that process is ended before any of it ran.
+  bool Start(const char* installDir, bool silent, const char* log);
   // Waits for the started copy to end; its exit code.
   int Wait();
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
+#include "common/run_log.h"
 #include "common/system_paths.h"
 #include "common/text.h"
 #include "record/record.h"
@@ -27,7 +29,30 @@ bool OwnProgram(char (&path)[MAX_PATH]) {
 const char* FileName(const char* path) { return strrchr(path, '\\') + 1; }
 
 void SayError(bool silent, const char* format, const char* path) {
+  char message[MessageSize];
+  FormatText(message, sizeof message, format, path);
+  LogFailure(message, 0);
   if (!silent) ShowPathMessage(nullptr, format, path, true);
+}
+
+const char* OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Removed: return "Removed";
+    case Outcome::AtRestart: return "Removed at the next restart";
+    case Outcome::Absent: return "Already gone";
+    case Outcome::Stayed: return "Not removed";
+    case Outcome::NotEmpty: return "Not removed, still holds other files";
+    case Outcome::NotOurs: return "Not removed, another installation's";
+    case Outcome::Pending: break;
+  }
+  return "Not reached";
+}
+
+void LogOutcomes(const RemovalPlan& plan) {
+  if (!RunLogOpen()) return;
+  for (const Action& action : plan)
+    if (action.target != Target::Ignored && action.text != nullptr)
+      LogLine("%s: %s", OutcomeText(action.outcome), action.text);
 }
 
 // The record of the installation in installDir, in root; false, after saying why, when
@@ -51,46 +76,59 @@ bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
   }
 }
 
+bool AnyAtRestart(const RemovalPlan& plan) {
+  for (const Action& action : plan)
+    if (action.outcome == Outcome::AtRestart) return true;
+  return false;
+}
+
 // After the removal: the record goes with everything else, or, kept or cut short, it is
 // rewritten to list exactly what is still there, so that a later uninstall finishes the
-// job.
+// job. Cut short by the user's Cancel, the run ends as cancelled; by a file in use in a
+// silent run, or with anything left, as failed.
 int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
              Ending ending, char (&message)[MessageSize]) {
   if (ending != Ending::Finished) {
     MarkWhatIsGone(plan);
+    LogOutcomes(plan);
     plan.Trim();
     // Only into the directory the removal began in: one swapped for a link meanwhile leads
     // elsewhere.
     if (StillAt(plan.places().installDir, removal.installFinal))
       ReplaceRecordFile(record, recordPath);
+  } else {
+    LogOutcomes(plan);
   }
   if (ending == Ending::Cancelled) {
     CopyText(message, CancelledText);
-    return ExitIncomplete;
+    return removal.silent ? ExitFailed : ExitUserCancelled;
   }
   Leftovers leftovers;
   CollectLeftovers(plan, leftovers);
   leftovers.FinalMessage(message, sizeof message,
                          ending == Ending::Kept ? plan.places().installDir : nullptr);
-  return leftovers.count() == 0 && ending == Ending::Finished ? ExitRemoved : ExitIncomplete;
+  if (leftovers.count() != 0 || ending == Ending::Kept) return ExitFailed;
+  return AnyAtRestart(plan) ? ExitRestartNeeded : ExitSuccess;
 }
 
 // The removal in the given directory; movedProgram receives where the installation's
 // uninstaller went, if it moved.
 int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
-  if (!OwnProgram(program)) return ExitNotStarted;
+  if (!OwnProgram(program)) return ExitFailed;
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
   if (!record || !CanonicalPath(options.directory, installDir, sizeof installDir)) {
     SayError(options.silent, RecordUnreadableText, options.directory);
-    return ExitBadRecord;
+    return ExitDamagedRecord;
   }
-  if (!LoadUsableRecord(installDir, options.silent, *record, recordPath)) return ExitBadRecord;
+  LogLine("Installation: %s", installDir);
+  if (!LoadUsableRecord(installDir, options.silent, *record, recordPath))
+    return ExitDamagedRecord;
   SystemPlaces places(installDir, FileName(program));
   RemovalPlan plan;
   if (!plan.Build(*record, places.get())) {
     SayError(options.silent, RecordDamagedText, recordPath);
-    return ExitBadRecord;
+    return ExitDamagedRecord;
   }
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
@@ -108,23 +146,32 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
 
 int StartUninstall(const Options& options) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
-  if (!OwnProgram(program)) return ExitNotStarted;
+  if (!OwnProgram(program)) return ExitFailed;
   CopyText(installDir, program);
   CutAtLastBackslash(installDir);
+  LogLine("Installation: %s", installDir);
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
   if (!record || !LoadUsableRecord(installDir, options.silent, *record, recordPath))
-    return ExitBadRecord;
-  if (!options.silent && !AskToRemove()) return ExitNotStarted;
+    return ExitDamagedRecord;
+  if (!options.silent) {
+    bool yes = AskToRemove();
+    LogLine("Question: remove Tavlo and all of its components? Answer: %s", yes ? "Yes" : "No");
+    if (!yes) return ExitUserCancelled;
+  }
   TempCopy copy;
   bool made = copy.Create(program);
   // Started from a shortcut, this process's current directory is the installation's, and
   // a folder that is a process's current directory cannot be removed.
   if (made) SetCurrentDirectoryA(copy.folder());
-  if (!made || !copy.Start(installDir, options.silent)) {
+  if (made) LogLine("The removal goes on in a temporary copy: %s", copy.folder());
+  // The copy goes on writing the log: this process lets go of it first.
+  CloseRunLog();
+  if (!made || !copy.Start(installDir, options.silent, options.log)) {
+    if (options.log[0] != '\0') OpenRunLog(options.log, true);
     SayError(options.silent, CannotStartText, copy.folder());
-    return ExitNotStarted;
+    return ExitFailed;
   }
-  return options.silent ? copy.Wait() : ExitRemoved;
+  return options.silent ? copy.Wait() : ExitSuccess;
 }
 
 int RemoveInstallation(const Options& options) {

@@ -7,13 +7,12 @@
 
 #include "uninstall/command_line.h"
 
-// The exit codes of both processes. A silent uninstall's first process ends with its copy's.
-enum ExitCode : int {
-  ExitRemoved = 0,     // everything recorded is gone (a first process: the copy started)
-  ExitIncomplete = 1,  // something stayed, or the removal was cancelled
-  ExitBadRecord = 2,   // no usable record: nothing was removed
-  ExitNotStarted = 3,  // the user said No, or the copy could not be made or started
-};
+// The exit codes of both processes (common/exit_codes.h): ExitSuccess when everything
+// recorded is gone (for a first process that is not silent: the copy started);
+// ExitUserCancelled when the user said No or cancelled; ExitFailed when something could not
+// be removed, or the copy could not be made or started; ExitDamagedRecord when there is no
+// usable record and nothing was removed. A silent uninstall's first process ends with its
+// copy's.
 
 // The first process: options.directory is null.
 int StartUninstall(const Options& options);

@@ -8,7 +8,8 @@ say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 # Debian packages the scripts need; installed with apt-get when any is missing.
 BUILD_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest zlib1g-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev libzopfli-dev osslsigncode openssl git python3"
+  libz-mingw-w64-dev libzopfli-dev osslsigncode openssl git python3 python3-jsonschema
+  python3-yaml"
 WINE_PACKAGES="wine wine64 xvfb xauth imagemagick"
 
 ensure_packages() {

@@ -29,7 +29,8 @@ bool InflateInto(HWND owner, InflateStream& inflater, FILE* file) {
     size_t produced = kPieceSize - z.avail_out;
     if (produced > 0) {
       // Written before the error is looked at: what was inflated is kept on disk.
-      if (fwrite(piece, 1, produced, file) < produced) result = ReportError(owner, "I/O error");
+      if (fwrite(piece, 1, produced, file) < produced)
+        result = ReportSystemError(owner, GetLastError(), "I/O error");
       setupState.progress->AddBytes(static_cast<int32_t>(produced));
     }
     if (status == Z_STREAM_END) break;
@@ -52,17 +53,19 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   char target[MAX_PATH];
   // A path too long for the platform cannot be created: say so rather than cut it.
   if (!FormatText(target, sizeof target, "%s\\%s", directory, entry.name))
-    return ReportError(owner, "Can't create file %s\\%s", directory, entry.name);
+    return ReportSystemError(owner, ERROR_FILENAME_EXCED_RANGE, "Can't create file %s\\%s",
+                             directory, entry.name);
   // A file already there is kept aside, not overwritten: a run that does not finish puts
-  // it back.
+  // it back. One held by another program cannot be, and the exit code says so.
   if (!setupState.log->journal.WillWrite(target))
-    return ReportError(owner, "Can't create file %s", target);
+    return ReportSystemError(owner, GetLastError(), "Can't create file %s", target);
   StdioFile file(target, "wb");
   if (file.get() == nullptr) {
     CreateParentFolders(TagFolder, target);
     file.Open(target, "wb");
   }
-  if (file.get() == nullptr) return ReportError(owner, "Can't create file %s", target);
+  if (file.get() == nullptr)
+    return ReportSystemError(owner, GetLastError(), "Can't create file %s", target);
 
   // Recorded before the first byte, so that a copy left incomplete is still undone.
   setupState.log->Record(TagFolder, directory);
@@ -75,7 +78,7 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   inflater.stream.avail_in = static_cast<uInt>(entry.compressedSize);
   if (!InflateInto(owner, inflater, file.get())) return false;
   // The last buffered bytes reach the disk at the close: a full disk may show only there.
-  return file.Close() || ReportError(owner, "I/O error");
+  return file.Close() || ReportSystemError(owner, GetLastError(), "I/O error");
 }
 
 bool InstallFile(HWND owner, int row) { return ExtractFile(owner, setupState.destinationDir, row); }

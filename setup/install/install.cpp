@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/run_log.h"
 #include "common/text.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
@@ -47,17 +49,38 @@ bool InstallEverything(HWND owner) {
   return ok;
 }
 
-// Writes Uninstall.dat, which finishes the run; false after an error box.
+// Writes Uninstall.dat, which finishes the run; false after it was reported.
 bool CommitRecord(HWND owner, Log& log) {
   switch (log.Commit()) {
     case RecordWrite::Written:
+      LogLine("Record written: %s", log.path());
       return true;
     case RecordWrite::CannotWrite:
-      return ReportError(owner, "I/O error");
+      return ReportSystemError(owner, GetLastError(), "I/O error");
     case RecordWrite::CannotCreate:
       break;
   }
-  return ReportError(owner, "Can't create file %s", log.path());
+  return ReportSystemError(owner, GetLastError(), "Can't create file %s", log.path());
+}
+
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+void LogChoices() {
+  LogLine("Destination: %s", setupState.destinationDir);
+  LogLine("Program group: %s", setupState.programGroup);
+  LogLine("Desktop shortcut: %s", YesNo(setupState.desktopShortcut));
+  LogLine("Readme shown afterwards: %s",
+          YesNo(setupState.showReadme && setupState.readmeIndex >= 0));
+  LogLine("Game started afterwards: %s", YesNo(setupState.startGame));
+}
+
+// What the run ended with, told from what happened: finished (and whether a restart must
+// finish it), or not finished because of a failure, whose Windows error tells which, or of
+// a cancel.
+int ExitCodeOfRun(bool finished, bool restartNeeded) {
+  if (finished) return restartNeeded ? ExitRestartNeeded : ExitSuccess;
+  if (setupState.failed) return FailureExitCode(setupState.failureError);
+  return setupState.cancelRequested ? ExitUserCancelled : ExitFailed;
 }
 
 void ShellOpen(const char* name) {
@@ -84,13 +107,21 @@ bool ShouldCleanUpPreviousVersion() {
          EqualsNoCase(setupState.destinationDir, setupState.installedDir);
 }
 
-bool RunInstall(HWND owner) {
+int RunInstall(HWND owner) {
+  LogChoices();
   bool ok;
   bool finished;
+  bool restartNeeded = false;
   {
-    ComInit com;
-    if (!com.ok()) return ReportError(owner, "Failed to initialize with OLE");
-    auto progress = std::make_unique<Progress>(owner);
+    // Silent: COM without the window of its single-threaded apartment, as the program has
+    // none (the shell link object works in either apartment).
+    ComInit com(setupState.mode == RunMode::Silent);
+    if (!com.ok()) {
+      ReportError(owner, "Failed to initialize with OLE");
+      return ExitFailed;
+    }
+    // Silent: no window at all, and nothing to draw.
+    auto progress = std::make_unique<Progress>(owner, setupState.mode != RunMode::Silent);
     setupState.progress = progress.get();
     // Reads the existing Uninstall.dat before the clean-up may put it aside.
     Log log;
@@ -103,14 +134,15 @@ bool RunInstall(HWND owner) {
     // One rule for a run that does not finish, whether the user cancelled or a step (the
     // record's writing included) failed: it leaves the machine as it found it.
     finished = ok && !setupState.cancelRequested && CommitRecord(owner, log);
-    if (!finished) log.Rollback();
+    if (finished) restartNeeded = log.restartNeeded();
+    else log.Rollback();
     setupState.log = nullptr;
   }  // the log is destroyed, then COM released
   if (finished) {
     if (setupState.showReadme && setupState.readmeIndex >= 0) OpenReadme();
     if (setupState.startGame) StartGame();
   }
-  return finished || (ok && setupState.cancelRequested);
+  return ExitCodeOfRun(finished, restartNeeded);
 }
 
 void OpenReadme() { ShellOpen(FileTable[setupState.readmeIndex].name); }

@@ -89,13 +89,17 @@ bool WriteUninstallEntry(const FileEntry& uninstaller) {
 
 bool RegisterAppPath(HWND owner) {
   setupState.progress->SetStatus("Updating Registry...");
-  if (!WriteAppPath()) return ReportError(owner, kRegistryError);
+  // A failure of our own (a path too long) leaves no reason of the system's.
+  SetLastError(ERROR_SUCCESS);
+  if (!WriteAppPath()) return ReportSystemError(owner, GetLastError(), kRegistryError);
   setupState.progress->Step();
   return true;
 }
 
 bool RegisterUninstaller(HWND owner, int row) {
   if (!ExtractFile(owner, setupState.destinationDir, row)) return false;
-  if (!WriteUninstallEntry(FileTable[row])) return ReportError(owner, kRegistryError);
+  SetLastError(ERROR_SUCCESS);
+  if (!WriteUninstallEntry(FileTable[row]))
+    return ReportSystemError(owner, GetLastError(), kRegistryError);
   return true;
 }

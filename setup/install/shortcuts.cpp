@@ -85,23 +85,34 @@ bool CreateShellLink(const char* folder, const char* workdir, const char* target
   return true;
 }
 
+// The shortcut error, with the system's reason where a link file in use gave one (the shell
+// reports its own failures as COM results, which leave none). Taken before the progress
+// step, whose messages may change it.
+bool ReportShortcutError(HWND owner, DWORD error) {
+  return ReportSystemError(owner, error, kShortcutError);
+}
+
 bool CreateGroupShortcut(HWND owner, int row) {
   setupState.progress->SetStatus("Creating icons...");
-  if (!PrepareGroupFolder(owner)) return ReportError(owner, kShortcutError);
+  SetLastError(ERROR_SUCCESS);
+  if (!PrepareGroupFolder(owner)) return ReportShortcutError(owner, GetLastError());
   const FileEntry& entry = FileTable[row];
   bool result = CreateShellLink(setupState.scratchPath, setupState.destinationDir, entry.name,
                                 nullptr, entry.shortcutTitle);
+  DWORD error = GetLastError();
   setupState.progress->Step();
-  return result || ReportError(owner, kShortcutError);
+  return result || ReportShortcutError(owner, error);
 }
 
 bool CreateDesktopShortcut(HWND owner) {
   setupState.progress->SetStatus("Creating icons...");
+  SetLastError(ERROR_SUCCESS);
   char desktop[MAX_PATH];
   if (!ShortcutFolder(owner, CSIDL_DESKTOPDIRECTORY, "", desktop, sizeof desktop))
-    return ReportError(owner, kShortcutError);
+    return ReportShortcutError(owner, GetLastError());
   bool result =
       CreateShellLink(desktop, setupState.destinationDir, ProductExeName, nullptr, ProductName);
+  DWORD error = GetLastError();
   setupState.progress->Step();
-  return result || ReportError(owner, kShortcutError);
+  return result || ReportShortcutError(owner, error);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/file_error.h"
+#include "common/run_log.h"
 #include "record/record_file.h"
 #include "setup/journal/saved_key.h"
 #include "xml/rxml.h"
@@ -20,19 +21,29 @@ std::unique_ptr<char[]> Copy(const char* text) {
 }
 
 // Moves the file at path to a new name of its own folder. False when there is no file there
-// or it cannot be moved; aside then holds nothing.
+// or it cannot be moved; aside then holds nothing, and GetLastError tells why.
 bool MoveAside(const char* path, char (&aside)[MAX_PATH]) {
   // The empty file made for the name is replaced by the move.
   if (!NewFileBeside(path, aside)) return false;
   if (MoveFileExA(path, aside, MOVEFILE_REPLACE_EXISTING)) return true;
+  DWORD error = GetLastError();
   DeleteFileA(aside);
+  SetLastError(error);
   return false;
 }
 
-// A file may have been read-only; it is deleted all the same.
-void DeleteKeptFile(const char* path) {
+// A file may have been read-only; it is deleted all the same. One the system keeps (a
+// program still running from it) goes at the next restart. False when it has to wait for
+// that restart.
+bool DeleteKeptFile(const char* path) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path);
+  if (DeleteFileA(path) || IsMissing(GetLastError())) return true;
+  if (!MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    LogLine("Could not delete %s, nor have it deleted at the next restart", path);
+    return true;
+  }
+  LogLine("Deleted at the next restart: %s", path);
+  return false;
 }
 
 }  // namespace
@@ -68,10 +79,15 @@ Journal::Entry& Journal::Add(Change change, const char* path, const char* other)
 bool Journal::WillWrite(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // What the system answers when a folder is opened as a file.
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
     if (!KeepAside(path)) return false;
   }
   Add(Change::Written, path);
+  LogLine("File written: %s", path);
   return true;
 }
 
@@ -79,12 +95,19 @@ bool Journal::KeepAside(const char* path) {
   char aside[MAX_PATH];
   if (!MoveAside(path, aside)) return false;
   Add(Change::KeptAside, path, aside);
+  LogLine("File kept aside: %s as %s", path, aside);
   return true;
 }
 
-void Journal::Moved(const char* from, const char* to) { Add(Change::Moved, from, to); }
+void Journal::Moved(const char* from, const char* to) {
+  Add(Change::Moved, from, to);
+  LogLine("File moved: %s to %s", from, to);
+}
 
-void Journal::CreatedFolder(const char* path) { Add(Change::CreatedFolder, path); }
+void Journal::CreatedFolder(const char* path) {
+  Add(Change::CreatedFolder, path);
+  LogLine("Folder created: %s", path);
+}
 
 void Journal::RemoveFolderOnCommit(const char* path) { Add(Change::RemoveOnCommit, path); }
 
@@ -92,10 +115,12 @@ bool Journal::WillWriteKey(const char* parent, const char* name) {
   std::unique_ptr<SavedKey> key(new SavedKey);
   if (!key->Take(parent, name)) return false;
   Add(Change::Key, nullptr).key = std::move(key);
+  LogLine("Key written: HKEY_LOCAL_MACHINE\\%s\\%s", parent, name);
   return true;
 }
 
 void Journal::Rollback() {
+  LogLine("Rolling back: everything this run changed is put back as it was");
   for (Entry* entry = entries_.Last(); entry != nullptr; entry = List<Entry>::Prev(entry)) {
     const char* path = entry->path.get();
     switch (entry->change) {
@@ -130,12 +155,15 @@ void Journal::Rollback() {
   for (Entry* entry = entries_.Last(); entry != nullptr; entry = List<Entry>::Prev(entry))
     if (entry->change == Change::CreatedFolder) RemoveDirectoryA(entry->path.get());
   entries_.Clear();
+  LogLine("Rollback done");
 }
 
-void Journal::Commit() {
+bool Journal::Commit() {
+  bool done = true;
   for (Entry* entry = entries_.First(); entry != nullptr; entry = List<Entry>::Next(entry))
-    if (entry->change == Change::KeptAside) DeleteKeptFile(entry->other.get());
+    if (entry->change == Change::KeptAside) done = DeleteKeptFile(entry->other.get()) && done;
   for (Entry* entry = entries_.First(); entry != nullptr; entry = List<Entry>::Next(entry))
     if (entry->change == Change::RemoveOnCommit) RemoveDirectoryA(entry->path.get());
   entries_.Clear();
+  return done;
 }

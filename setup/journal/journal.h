@@ -17,7 +17,9 @@ class Journal {
   // Call before path is written. Keeps a file already there aside and notes path as this
   // run's, so that a rollback deletes what gets written there and puts the file back.
   // False, with nothing changed, when path is a folder or the file there cannot be moved
-  // aside (in use, say): the caller must not write it.
+  // aside (in use, say): the caller must not write it; GetLastError tells why.
+  //
+  // Every change noted goes to the run's log too, before it is made.
   bool WillWrite(const char* path);
 
   // Moves an existing file aside as though it were deleted. False when there was no file or
@@ -42,8 +44,10 @@ class Journal {
   void Rollback();
 
   // The run is finished: deletes what was kept aside, then removes the folders noted for
-  // it, in the order they were noted. Nothing can be rolled back afterwards.
-  void Commit();
+  // it, in the order they were noted. Nothing can be rolled back afterwards. A kept file the
+  // system will not let go of yet (a program still running from it) is deleted at the next
+  // restart: false then, since the install is finished only by that restart.
+  bool Commit();
 
  private:
   enum class Change;

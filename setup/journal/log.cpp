@@ -63,7 +63,7 @@ RecordWrite Log::Commit() {
       merged->AddUnique(tag, entry->GetText());
   KeepOtherElements(*full, *merged);
   RecordWrite written = ReplaceRecordFile(*merged, path_);
-  if (written == RecordWrite::Written) journal.Commit();
+  if (written == RecordWrite::Written) restartNeeded_ = !journal.Commit();
   return written;
 }
 

@@ -48,6 +48,10 @@ class Log {
   // destination\Uninstall.dat, which Commit writes.
   const char* path() const { return path_; }
 
+  // After a Commit that wrote the record: whether something kept aside waits for the next
+  // restart to be deleted.
+  bool restartNeeded() const { return restartNeeded_; }
+
   // Everything recorded: the earlier record plus this run's new entries.
   std::unique_ptr<Rxml> full;
   // What this run changed.
@@ -57,4 +61,5 @@ class Log {
   void KeepUnreadRecord();
 
   char path_[MAX_PATH];  // destination\Uninstall.dat
+  bool restartNeeded_ = false;
 };

@@ -28,7 +28,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDC_PROGRESS_CANCEL) return FALSE;
-      if (ConfirmCancel(dialog)) setupState.cancelRequested = true;
+      if (Ask(dialog, Question::ExitSetup)) setupState.cancelRequested = true;
       return TRUE;
     default:
       return FALSE;
@@ -37,7 +37,8 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-Progress::Progress(HWND owner) {
+Progress::Progress(HWND owner, bool show) {
+  if (!show) return;
   RegisterProgressBarClass();
   window = CreateDialogParamA(setupState.instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner,
                               ProgressDialogProc, 0);
@@ -56,13 +57,13 @@ void Progress::AddBytes(int32_t count) {
   // Serving the queue after every piece cost the install most of its time: it is served
   // whenever the bar moves and otherwise every few milliseconds, so a press on Cancel is
   // still seen at once. The cancel flag, once confirmed, is read after every piece.
-  bool moved = MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal));
+  bool moved = MoveBar(ScalePosition(0, 80, bytesDone, bytesTotal), bytesDone >= bytesTotal);
   if (moved || GetTickCount() - lastServed >= ServeInterval) PumpMessages();
 }
 
 void Progress::Step() {
   ++stepsDone;
-  MoveBar(ScalePosition(80, 20, stepsDone, stepsTotal));
+  MoveBar(ScalePosition(80, 20, stepsDone, stepsTotal), true);
   PumpMessages();
 }
 
@@ -72,9 +73,15 @@ void Progress::PumpMessages() {
   lastServed = GetTickCount();
 }
 
-bool Progress::MoveBar(int position) {
+bool Progress::MoveBar(int position, bool always) {
   if (position == barPosition) return false;
   barPosition = position;
-  if (window != nullptr) SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETPOS, position, 0);
+  // Each redraw of the bar costs more than inflating a piece (under Wine a millisecond or
+  // more): no more than one a screen frame, and a position passed over meanwhile is never
+  // drawn at all.
+  DWORD now = GetTickCount();
+  if (window == nullptr || (!always && now - lastDrawn < FrameInterval)) return true;
+  lastDrawn = now;
+  SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_SETPOS, position, 0);
   return true;
 }

@@ -12,20 +12,25 @@
 
 class Progress {
  public:
-  // Shows the window at once, at (0, 0) of owner. Without it (window null) the calls below
-  // still work: they only serve the thread's messages.
-  explicit Progress(HWND owner);
+  // Shows the window at once, at (0, 0) of owner; none when show is false (a silent run).
+  // Without it (window null) the calls below still work: they only serve the thread's
+  // messages.
+  explicit Progress(HWND owner, bool show = true);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress();
 
   // AddBytes serves the waiting messages at least this often, in milliseconds.
   static constexpr DWORD ServeInterval = 10;
+  // The bar is redrawn at most once in this many milliseconds, a screen frame; the end of
+  // the bytes scale and every step always show.
+  static constexpr DWORD FrameInterval = 16;
 
   // The new status shows when the messages are next served.
   void SetStatus(const char* text);
-  // Moves the bar to bytesDone * 80 / bytesTotal; serves the waiting messages when the bar
-  // moved or ServeInterval has passed since they were last served.
+  // Moves the bar to bytesDone * 80 / bytesTotal (drawn once a frame at most, and always
+  // once every byte is done); serves the waiting messages when the bar moved or
+  // ServeInterval has passed since they were last served.
   void AddBytes(int32_t count);
   // Moves the bar to 80 + stepsDone * 20 / stepsTotal, then serves the waiting messages.
   void Step();
@@ -40,9 +45,11 @@ class Progress {
   HWND window = nullptr;
 
  private:
-  // False when the bar is already there.
-  bool MoveBar(int position);
+  // False when the bar is already there. The new position is drawn when always is set or a
+  // frame has passed since the last one drawn.
+  bool MoveBar(int position, bool always);
 
   int barPosition = 0;
   DWORD lastServed = 0;
+  DWORD lastDrawn = 0;
 };

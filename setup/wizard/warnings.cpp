@@ -1,8 +1,12 @@
 #include "setup/wizard/warnings.h"
 
+#include "common/product.h"
+#include "common/run_log.h"
 #include "common/text.h"
 #include "resources/ids.h"
+#include "setup/earlier_installation.h"
 #include "setup/state.h"
+#include "setup/wizard/free_space.h"
 #include "setup/wizard/placeholders.h"
 
 namespace {
@@ -37,7 +41,83 @@ bool WarnOrExit(HWND owner, int dialogId, DLGPROC procedure) {
   return choice == IDC_WARNING_OTHER;
 }
 
+constexpr const char* kShortOfSpace =
+    "There will be not enough free disk space on the selected volume for all the files.\n\n"
+    "Do yo want to continue anyway?";
+
+bool AskShortOfSpace(HWND owner) {
+  return MessageBoxA(owner, kShortOfSpace, InstallationTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool ShowQuestion(HWND owner, Question question) {
+  switch (question) {
+    case Question::ExitSetup: return ConfirmCancel(owner);
+    case Question::OtherDirectory: return WarnOtherDirectory(owner);
+    case Question::Downgrade: return WarnDowngrade(owner);
+    case Question::Incompatible: return WarnIncompatible(owner);
+    case Question::ShortOfSpace: return AskShortOfSpace(owner);
+  }
+  return false;
+}
+
+// The answer given without a person: go on only where the administrator's own choice (the
+// destination /D= names) is questioned, as the dialogs recommend everywhere else.
+bool FixedAnswer(Question question) { return question == Question::OtherDirectory; }
+
+void LogQuestion(Question question, bool answer) {
+  const char* yes = answer ? "continue" : "do not continue";
+  switch (question) {
+    case Question::ExitSetup:
+      LogLine("Question: Setup is not complete; quit now? Answer: %s",
+              answer ? "Exit Setup" : "Resume");
+      return;
+    case Question::OtherDirectory:
+      LogLine("Question: an earlier installation is in %s; install in %s all the same? "
+              "Answer: %s", setupState.installedDir, setupState.destinationDir, yes);
+      return;
+    case Question::Downgrade:
+      LogLine("Question: the newer version %s is installed; install the older %s over it? "
+              "Answer: %s", setupState.installedVersionText, ProductVersionText, yes);
+      return;
+    case Question::Incompatible:
+      LogLine("Question: version %s is installed, which %s is not fully compatible with; "
+              "install all the same? Answer: %s", setupState.installedVersionText,
+              ProductVersionText, yes);
+      return;
+    case Question::ShortOfSpace:
+      LogLine("Question: not enough free disk space for %s; install all the same? Answer: %s",
+              setupState.destinationDir, yes);
+      return;
+  }
+}
+
 }  // namespace
+
+bool Ask(HWND owner, Question question) {
+  bool person = setupState.mode == RunMode::Wizard ||
+                (setupState.mode == RunMode::Progress && question == Question::ExitSetup);
+  bool answer = person ? ShowQuestion(owner, question) : FixedAnswer(question);
+  LogQuestion(question, answer);
+  return answer;
+}
+
+bool AcceptEarlierVersion(HWND owner) {
+  if (setupState.newerInstalled) return Ask(owner, Question::Downgrade);
+  uint16_t major = MajorVersion(setupState.installedVersionMS);
+  if (IncompatibleMajorMax != 0 && setupState.installedVersionMS != 0 &&
+      major <= IncompatibleMajorMax)
+    return Ask(owner, Question::Incompatible);
+  return true;
+}
+
+bool AcceptDestination(HWND owner) {
+  if (setupState.earlierInstalled &&
+      !EqualsNoCase(setupState.destinationDir, setupState.installedDir) &&
+      !Ask(owner, Question::OtherDirectory))
+    return false;
+  if (HasEnoughFreeSpace(setupState.destinationDir, uint32_t(setupState.spaceNeeded))) return true;
+  return Ask(owner, Question::ShortOfSpace);
+}
 
 bool ConfirmCancel(HWND owner) {
   return ShowWarning(owner, IDD_CONFIRM_CANCEL,

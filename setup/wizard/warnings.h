@@ -1,9 +1,35 @@
-// The four questions of the run, each a small modal dialog that turns the button pressed
-// into a yes/no answer for its caller. Escape, the close box, or a dialog that cannot be
-// shown answer false and do nothing more.
+// The questions of the run, at the points where going on could do harm. A person answers
+// them in the wizard, each in a small modal dialog that turns the button pressed into a
+// yes/no answer; without one (/S, /P) each has a fixed answer. Escape, the close box, or a
+// dialog that cannot be shown answer false and do nothing more.
 #pragma once
 
 #include <windows.h>
+
+enum class Question {
+  ExitSetup,       // "Setup is not complete": quit now?
+  OtherDirectory,  // the destination differs from the earlier installation's directory
+  Downgrade,       // a newer version is installed
+  Incompatible,    // an old version that is not fully compatible is installed
+  ShortOfSpace,    // the destination's volume is short of space
+};
+
+// Asks through the one place the run's mode decides, and logs the question with its answer.
+// In the wizard: the question's dialog (or message box), owned by owner. In /P: the same for
+// ExitSetup, which the progress window's Cancel asks; otherwise, and in /S, the fixed answer:
+// go on in another directory than the earlier installation's (the one /D= names); refuse a
+// downgrade, an incompatible version and too little space; never quit (only a window's
+// Cancel asks that).
+bool Ask(HWND owner, Question question);
+
+// Leaving the welcome page, or starting without the wizard: true when no version question
+// arises or the answer is to go on.
+bool AcceptEarlierVersion(HWND owner);
+
+// Leaving the destination page, or starting without the wizard: true when the destination
+// is the earlier installation's (or the answer accepts another) and the volume has room (or
+// the answer is to go on without it).
+bool AcceptDestination(HWND owner);
 
 // "Setup is not complete" (dialog 121). True for Exit Setup; Resume answers false.
 bool ConfirmCancel(HWND owner);

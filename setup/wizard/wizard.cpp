@@ -12,9 +12,7 @@
 #include "common/text.h"
 #include "resources/ids.h"
 #include "setup/catalogue.h"
-#include "setup/earlier_installation.h"
 #include "setup/state.h"
-#include "setup/wizard/free_space.h"
 #include "setup/wizard/group_name.h"
 #include "setup/wizard/licence.h"
 #include "setup/wizard/pickers.h"
@@ -33,10 +31,6 @@ static_assert(sizeof(void*) != 4 ||
                   offsetof(PROPSHEETPAGEA, pszHeaderSubTitle) + sizeof(LPCSTR) == 48,
               "page description");
 static_assert(sizeof(void*) != 4 || sizeof(PROPSHEETHEADERA) == 52, "sheet description");
-
-constexpr const char* kShortOfSpace =
-    "There will be not enough free disk space on the selected volume for all the files.\n\n"
-    "Do yo want to continue anyway?";
 
 bool IsChecked(HWND page, int control) {
   return SendDlgItemMessageA(page, control, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -87,26 +81,6 @@ void CreateReady(HWND page) {
   SetChecked(page, IDC_READY_START, setupState.startGame);
 }
 
-// A newer version, or an old one that is not fully compatible, is installed: leaving only
-// when the user chooses to continue.
-bool LeaveWelcome(HWND page) {
-  if (setupState.newerInstalled) return WarnDowngrade(page);
-  uint16_t major = MajorVersion(setupState.installedVersionMS);
-  if (IncompatibleMajorMax != 0 && setupState.installedVersionMS != 0 &&
-      major <= IncompatibleMajorMax)
-    return WarnIncompatible(page);
-  return true;
-}
-
-bool LeaveDestination(HWND page) {
-  if (setupState.earlierInstalled &&
-      !EqualsNoCase(setupState.destinationDir, setupState.installedDir) &&
-      !WarnOtherDirectory(page))
-    return false;
-  if (HasEnoughFreeSpace(setupState.destinationDir, uint32_t(setupState.spaceNeeded))) return true;
-  return MessageBoxA(page, kShortOfSpace, InstallationTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
 // A name the install could not make a folder of, or one outside the Programs folder, is
 // told about here, before a file is copied, and the user stays to type another.
 bool LeaveGroup(HWND page) {
@@ -153,10 +127,12 @@ struct Page {
 
 // In sheet order. The licence page is left out when no catalogue row is the licence.
 const Page kPages[] = {
-    {IDD_PAGE_WELCOME, IDC_WELCOME_TITLE, IDC_WELCOME_TEXT, CreateWelcome, LeaveWelcome},
+    // A newer version, or an old one that is not fully compatible, is installed: leaving only
+    // when the user chooses to continue.
+    {IDD_PAGE_WELCOME, IDC_WELCOME_TITLE, IDC_WELCOME_TEXT, CreateWelcome, AcceptEarlierVersion},
     {IDD_PAGE_LICENSE, 0, 0, CreateLicense, nullptr},
     {IDD_PAGE_DESTINATION, IDC_DESTINATION_TITLE, IDC_DESTINATION_TEXT, CreateDestination,
-     LeaveDestination},
+     AcceptDestination},
     {IDD_PAGE_GROUP, IDC_GROUP_TITLE, 0, CreateGroup, LeaveGroup},
     {IDD_PAGE_DESKTOP, IDC_DESKTOP_TITLE, IDC_DESKTOP_TEXT, CreateDesktop, LeaveDesktop},
     {IDD_PAGE_READY, IDC_READY_TITLE, IDC_READY_START, CreateReady, LeaveReady},
@@ -191,7 +167,7 @@ INT_PTR OnNotify(HWND window, const Page& page, const NMHDR& notification) {
     case PSN_KILLACTIVE:  // after Next or Back: TRUE keeps the page
       return Answer(window, page.leave != nullptr && !page.leave(window));
     case PSN_QUERYCANCEL:  // TRUE refuses the cancel
-      return Answer(window, !ConfirmCancel(GetParent(window)));
+      return Answer(window, !Ask(GetParent(window), Question::ExitSetup));
     default:
       return FALSE;
   }
@@ -258,9 +234,10 @@ HPROPSHEETPAGE CreateSheetPage(const CommonControlsFunctions& controls, int id) 
 
 }  // namespace
 
-bool RunWizard(HWND owner) {
+WizardEnd RunWizard(HWND owner) {
   CommonControlsFunctions controls;
-  if (controls.createPage == nullptr || controls.propertySheet == nullptr) return false;
+  if (controls.createPage == nullptr || controls.propertySheet == nullptr)
+    return WizardEnd::NotShown;
   HPROPSHEETPAGE pages[sizeof kPages / sizeof kPages[0]];
   UINT count = 0;
   bool hasLicense = FindFirstRowWithFlag(FileTable, FileTableCount, FlagLicense) >= 0;
@@ -279,5 +256,6 @@ bool RunWizard(HWND owner) {
   sheet.nStartPage = 0;
   sheet.phpage = pages;
   sheet.hbmWatermark = watermark.get();
-  return controls.propertySheet(&sheet) > 0;
+  INT_PTR result = controls.propertySheet(&sheet);
+  return result > 0 ? WizardEnd::Finish : result == 0 ? WizardEnd::Cancel : WizardEnd::NotShown;
 }

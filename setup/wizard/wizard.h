@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
-// Runs the setup wizard as a modal property sheet owned by owner. True only when the user
-// pressed Finish on the last page.
-bool RunWizard(HWND owner);
+enum class WizardEnd {
+  Finish,    // the user pressed Finish on the last page
+  Cancel,    // a confirmed Cancel, or Exit Setup in a warning
+  NotShown,  // the sheet could not run
+};
+
+// Runs the setup wizard as a modal property sheet owned by owner.
+WizardEnd RunWizard(HWND owner);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/files.h"
@@ -75,7 +76,7 @@ class PlantedDll : public testing::Test {
         EXPECT_TRUE(wizard::WalkToReady(sheet, [](int) {}));
         wizard::CancelAndExit(sheet, run.id());
       }
-      EXPECT_EQ(run.WaitForExit(), 0);
+      EXPECT_EQ(run.WaitForExit(), ExitUserCancelled);
     }
     return FileExists(planted + ".loaded");
   }

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "resources/ids.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
+#include "tests/support/earlier_version.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/system.h"
@@ -29,17 +31,7 @@ std::string Probe(const char* name) {
   return HostPath(std::string(PROBES_DIR) + "/probe_" + name + ".exe");
 }
 
-// Puts a game of the given executable in kEarlier and records it in App Paths, as an
-// earlier installation would have.
-void InstallEarlierGame(const std::string& executable) {
-  MakeDirectories(kEarlier);
-  std::string game = kEarlier + "\\Tavlo.exe";
-  ASSERT_TRUE(CopyFileA(executable.c_str(), game.c_str(), FALSE)) << executable;
-  RegKey appPaths, key;
-  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
-  ASSERT_TRUE(key.Create(appPaths.get(), "Tavlo.exe"));
-  ASSERT_TRUE(key.SetText(nullptr, game.c_str()));
-}
+void InstallEarlierGame(const std::string& executable) { RegisterEarlierGame(kEarlier, executable); }
 
 // Starts Setup.exe, walks to the destination page, reads the destination it proposes and
 // cancels.
@@ -50,7 +42,7 @@ std::string ProposedDestination() {
   wizard::GoToDestination(sheet);
   std::string proposed = wizard::PageText(sheet, IDC_DESTINATION_DISPLAY);
   wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   return proposed;
 }
 
@@ -71,15 +63,16 @@ class ProgramFlow : public testing::Test {
 
 }  // namespace
 
-TEST_F(ProgramFlow, CancelledAtOnceItInstallsNothingWhateverItsCommandLine) {
-  for (const char* arguments : {"", "/S /D=C:\\Elsewhere", "\"unterminated"}) {
+// Without /S or /P, what is not ours is passed over as it always was.
+TEST_F(ProgramFlow, CancelledAtOnceItInstallsNothingWhateverArgumentsItPassesOver) {
+  for (const char* arguments : {"", "-S D=C:\\Elsewhere /X", "\"unterminated", "/D=relative"}) {
     SCOPED_TRACE(arguments);
     SetupRun setup(arguments);
     HWND sheet = wizard::WaitForSheet(setup.id());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_WELCOME);
     wizard::CancelAndExit(sheet, setup.id());
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   }
   EXPECT_FALSE(DirectoryExists(kDest));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
@@ -159,7 +152,7 @@ TEST_F(ProgramFlow, TheWizardIsTitledTavloInstallationOnEveryPage) {
     EXPECT_EQ(driver::Text(sheet), "Tavlo Installation") << "page " << id;
   }));
   wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
 }
 
 // The pages are laid out in a larger font than the sheet's own: every control must still
@@ -181,7 +174,7 @@ TEST_F(ProgramFlow, EveryPageShowsAllItsControlsWhole) {
     }
   }));
   wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
 }
 
 TEST_F(ProgramFlow, ProposesTheDirectoryOfAnEarlierInstallation) {
@@ -211,7 +204,7 @@ TEST_F(ProgramFlow, CancelThenResumeKeepsThePageAndTheChoices) {
   EXPECT_FALSE(wizard::PageChecked(sheet, IDC_DESKTOP_CHECK));
 
   wizard::CancelAndExit(sheet, setup.id());
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_FALSE(DirectoryExists(kDest));
 }
 
@@ -236,7 +229,7 @@ TEST_F(ProgramFlow, WarnsAboutANewerVersionAtEveryNext) {
     driver::Press(warning, IDC_WARNING_OTHER);  // Continue
     EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
     wizard::CancelAndExit(sheet, setup.id());
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   }
   SetupRun setup;
   HWND sheet = wizard::WaitForSheet(setup.id());
@@ -245,7 +238,7 @@ TEST_F(ProgramFlow, WarnsAboutANewerVersionAtEveryNext) {
   HWND warning = driver::WaitForDialog("Tavlo Installation", IDC_DOWNGRADE_TEXT, setup.id());
   ASSERT_NE(warning, nullptr);
   driver::Press(warning, IDC_WARNING_DEFAULT);  // Exit Setup ends the whole program
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_FALSE(DirectoryExists(kDest));
 }
 
@@ -269,7 +262,7 @@ TEST_F(ProgramFlow, WarnsAboutAnIncompatibleOldVersionOnly) {
     }
     EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_LICENSE));
     wizard::CancelAndExit(sheet, setup.id());
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   }
 }
 
@@ -289,7 +282,7 @@ TEST_F(ProgramFlow, ACancelDuringTheCopyLeavesNothingBehind) {
   HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, setup.id());
   ASSERT_NE(question, nullptr);
   driver::Press(question, IDC_WARNING_OTHER);  // Exit Setup
-  EXPECT_EQ(setup.WaitForExit(), 0);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_FALSE(DirectoryExists(kDest));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
   EXPECT_FALSE(DirectoryExists(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"));

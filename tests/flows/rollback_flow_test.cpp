@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/flows/setup_run.h"
@@ -68,13 +69,7 @@ wizard::Choices ChoicesFor(Start start) {
 // Runs Setup.exe through the wizard to a finished install at the default place, without
 // launches: the earlier installation of the re-install rows.
 void InstallCompletely() {
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
-  wizard::Choices choices;
-  choices.readmeAndGame = false;
-  wizard::WalkToFinish(sheet, setup.id(), choices);
-  ASSERT_EQ(setup.WaitForExit(), 0);
+  ASSERT_EQ(InstallWithTheWizard(), ExitSuccess);
   ASSERT_TRUE(FileExists(kDefault + "\\Uninstall.dat"));
 }
 
@@ -96,13 +91,11 @@ constexpr const char* kMachineViewLine = "machine's view: ";
 // machine's own tools do, where a 32-bit program's Uninstall entry lies apart from a 64-bit
 // one's.
 Snapshot TakeSystemSnapshot() {
-  Snapshot lines = FileSnapshot({kDefault, kRoot, SpecialFolder(CSIDL_PROGRAMS),
-                                 SpecialFolder(CSIDL_DESKTOPDIRECTORY), MakerCommonFolder});
-  const std::vector<std::string> keys = {std::string(AppPathsKey) + "\\" + ProductExeName,
-                                         kUninstallEntry};
-  for (const std::string& line : KeySnapshot(keys)) lines.insert(line);
+  Snapshot lines = InstallSnapshot({kDefault, kRoot});
   for (const std::string& line :
-       KeySnapshot({keys[0], keys[1], kMachineViewUninstallEntry}, MachineView))
+       KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName, kUninstallEntry,
+                    kMachineViewUninstallEntry},
+                   MachineView))
     lines.insert(kMachineViewLine + line);
   return lines;
 }
@@ -120,6 +113,8 @@ class Unwritable {
       MakeDirectories(path);
     }
   }
+  // A file another program holds, as opposed to a folder in the way.
+  bool held() const { return file_.valid(); }
 
  private:
   Handle file_;
@@ -181,8 +176,9 @@ class RollbackFlow : public testing::TestWithParam<Start> {
   }
 
   // Runs Setup.exe from the starting point to Finish, interrupted as told; returns the texts
-  // of the error boxes it showed.
-  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop) {
+  // of the error boxes it showed. The run must end with exitCode.
+  static std::vector<std::string> RunInterrupted(Start start, const Interruption& stop,
+                                                 int exitCode) {
     SetupRun setup;
     HWND sheet = wizard::WaitForSheet(setup.id());
     EXPECT_NE(sheet, nullptr);
@@ -193,7 +189,7 @@ class RollbackFlow : public testing::TestWithParam<Start> {
                            : driver::AnswerErrorBoxes(boxes, 1, setup.id());
     wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
     user.join();
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), exitCode);
     return boxes;
   }
 };
@@ -228,8 +224,12 @@ TEST_P(RollbackFlow, ARunThatDoesNotFinishLeavesTheMachineAsItWas) {
     if ((start == Start::Reinstall || start == Start::OtherDirectory) && !keyAway) {
       EXPECT_EQ(before.count(kMachineViewLine + kMachineViewUninstallEntry + "\\"), 1u);
     }
+    // A cancel says so; a file another program holds is told from any other failure.
+    const int exitCode = stop.cancelAt != nullptr            ? ExitUserCancelled
+                         : unwritable && unwritable->held() ? ExitFileInUse
+                                                            : ExitFailed;
 
-    std::vector<std::string> boxes = RunInterrupted(start, stop);
+    std::vector<std::string> boxes = RunInterrupted(start, stop, exitCode);
 
     if (stop.errorPrefix != nullptr) {
       EXPECT_EQ(boxes.size(), 1u);
@@ -271,15 +271,7 @@ UninstallEntries UpgradeRecord() {
 TEST_P(RollbackFlow, AFinishedRunGivesWhatItAlwaysGave) {
   const Start start = GetParam();
   Prepare(start);
-  {
-    SetupRun setup;
-    HWND sheet = wizard::WaitForSheet(setup.id());
-    ASSERT_NE(sheet, nullptr);
-    wizard::Choices choices = ChoicesFor(start);
-    choices.readmeAndGame = false;
-    wizard::WalkToFinish(sheet, setup.id(), choices);
-    ASSERT_EQ(setup.WaitForExit(), 0);
-  }
+  ASSERT_EQ(InstallWithTheWizard(ChoicesFor(start)), ExitSuccess);
   const std::string destination = Destination(start);
   UninstallEntries expected =
       start == Start::Upgrade ? UpgradeRecord() : CompleteRecord(destination, true);

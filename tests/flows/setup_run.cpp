@@ -4,3 +4,12 @@
 
 SetupRun::SetupRun(const std::string& arguments, const std::string& program)
     : ProgramRun(program.empty() ? HostPath(SETUP_EXE_PATH) : program, arguments) {}
+
+int InstallWithTheWizard(wizard::Choices choices) {
+  SetupRun setup;
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  if (sheet == nullptr) return -3;
+  choices.readmeAndGame = false;
+  wizard::WalkToFinish(sheet, setup.id(), choices);
+  return setup.WaitForExit();
+}

@@ -4,9 +4,14 @@
 #include <string>
 
 #include "tests/support/program_run.h"
+#include "tests/support/wizard_driver.h"
 
 class SetupRun : public ProgramRun {
  public:
   // program: the Windows path of a copy of Setup.exe to run instead of the built one.
   explicit SetupRun(const std::string& arguments = "", const std::string& program = "");
 };
+
+// Runs Setup.exe through its wizard to Finish with these choices, but neither the readme nor
+// the game (which install nothing); its exit code, or -3 when the wizard did not show.
+int InstallWithTheWizard(wizard::Choices choices = wizard::Choices());

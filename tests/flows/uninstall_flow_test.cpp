@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -258,7 +259,7 @@ TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole
 
 // On another volume than the temporary folder's, the running uninstaller's file cannot be
 // moved out of the way: it goes at the next restart with its folder, and the quiet command
-// succeeds. Setup finds the directory through an earlier installation there (the folder
+// succeeds, saying that a restart finishes it. Setup finds the directory through an earlier installation there (the folder
 // picker of a fresh Wine prefix does not list a drive mapped after its start).
 TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
@@ -268,7 +269,7 @@ TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   InstallThroughTheWizard({}, "V:\\Tavlo");
   EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"),
             UninstallDat(CompleteRecord("V:\\Tavlo", true)));
-  EXPECT_EQ(UninstallByTheQuietCommand(), 0);
+  EXPECT_EQ(UninstallByTheQuietCommand(), ExitRestartNeeded);
   ExpectAsBefore(before, {}, {"V:\\Tavlo\\Uninstall.exe", "V:\\Tavlo"});
 }
 

@@ -30,7 +30,7 @@ bool RunDriven(const std::function<void(HWND sheet)>& drive) {
     HWND sheet = wizard::WaitForSheet();
     if (sheet != nullptr) drive(sheet);
   });
-  bool finished = RunWizard(nullptr);
+  bool finished = RunWizard(nullptr) == WizardEnd::Finish;
   user.join();
   return finished;
 }

@@ -30,7 +30,7 @@ TEST(WizardWithoutLicenceAndReadme, HasFivePagesAndNoReadmeOption) {
     EXPECT_FALSE(wizard::PageControlVisible(sheet, IDC_READY_README));
     wizard::Press(sheet, PSBTN_FINISH);
   });
-  bool finished = RunWizard(nullptr);
+  bool finished = RunWizard(nullptr) == WizardEnd::Finish;
   user.join();
   EXPECT_TRUE(finished);
   EXPECT_EQ(setupState.readmeIndex, -1);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "common/owners.h"
 #include "common/product.h"
 #include "setup/catalogue.h"
@@ -35,6 +37,16 @@ void LayOutVersion21(const std::string& directory, const std::string& game, bool
   entry.Create(appPaths.get(), ProductExeName);
   entry.SetText(nullptr, (directory + "\\Tavlo.exe").c_str());
   entry.SetText("Path", directory.c_str());
+}
+
+void RegisterEarlierGame(const std::string& directory, const std::string& executable) {
+  MakeDirectories(directory);
+  std::string game = directory + "\\Tavlo.exe";
+  ASSERT_TRUE(CopyFileA(executable.c_str(), game.c_str(), FALSE)) << executable;
+  RegKey appPaths, key;
+  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(key.Create(appPaths.get(), ProductExeName));
+  ASSERT_TRUE(key.SetText(nullptr, game.c_str()));
 }
 
 void RemoveSharedUninstaller() { DeleteTree(MakerCommonFolder); }

@@ -13,5 +13,9 @@ constexpr const char* Brazilian21 = "Brazilian Portuguese.qlf";
 // Paths entry names it, so that Setup finds it.
 void LayOutVersion21(const std::string& directory, const std::string& game, bool registered);
 
+// Puts executable (a host path) in directory as its Tavlo.exe and records it in App Paths, as
+// an earlier installation would have.
+void RegisterEarlierGame(const std::string& directory, const std::string& executable);
+
 // Removes the maker's common folder with the shared uninstaller.
 void RemoveSharedUninstaller();

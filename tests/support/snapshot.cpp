@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include <shlobj.h>
+
 #include "common/owners.h"
+#include "common/product.h"
 #include "common/text.h"
 #include "tests/support/files.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -85,6 +89,19 @@ Snapshot FileSnapshot(const std::vector<std::string>& folders,
 Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view) {
   Snapshot lines;
   for (const std::string& key : keys) WalkKey(HKEY_LOCAL_MACHINE, key, key, view, lines);
+  return lines;
+}
+
+Snapshot InstallSnapshot(const std::vector<std::string>& folders) {
+  std::vector<std::string> all = folders;
+  for (const std::string& folder : {SpecialFolder(CSIDL_PROGRAMS),
+                                    SpecialFolder(CSIDL_DESKTOPDIRECTORY),
+                                    std::string(MakerCommonFolder)})
+    all.push_back(folder);
+  Snapshot lines = FileSnapshot(all);
+  for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
+                                              std::string(UninstallKey) + "\\" + ProductName}))
+    lines.insert(line);
   return lines;
 }
 

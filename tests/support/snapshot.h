@@ -23,6 +23,11 @@ Snapshot FileSnapshot(const std::vector<std::string>& folders,
 // MachineView in the machine's own (tests/support/registry_view.h).
 Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view = 0);
 
+// What an install may touch: the files below the folders given (its destinations), the
+// Programs and desktop folders and the maker's common folder; the App Paths and Uninstall
+// entries of the product.
+Snapshot InstallSnapshot(const std::vector<std::string>& folders);
+
 // The lines of one snapshot that the other lacks.
 std::vector<std::string> Missing(const Snapshot& from, const Snapshot& in);
 

@@ -37,3 +37,34 @@ TEST(CommandLine, ReadsTheOptionsOfBothProcesses) {
     }
   }
 }
+
+TEST(CommandLine, ReadsTheLogAndRefusesWhatIsNotOursOnlyWhenSilent) {
+  const struct {
+    const char* line;
+    const char* log;
+    bool bad;
+  } cases[] = {
+      {"/S /LOG=C:\\u.log", "C:\\u.log", false},
+      {"/log=\"C:\\My Logs\\u.log\" /S /COPY /D=C:\\Tavlo", "C:\\My Logs\\u.log", false},
+      {"/WAIT /COPY /LOG=\"C:\\a b.log\" /D=C:\\x", "C:\\a b.log", false},
+      {"\"/LOG=C:\\a b.log\" /S", "C:\\a b.log", false},
+      {"/S /X", "", true},
+      {"/S \"/S\"", "", true},
+      {"/S /LOG=", "", true},
+      {"/S /LOG=\"\"", "", true},
+      {"/S /WAIT=12", "", true},  // a number on the line is never ours
+      {"/S /WAIT", "", false},
+      {"/X /LOG=", "", false},  // without /S, passed over as ever
+      {"/S /D=C:\\Program Files\\Tavlo /X", "", false},  // all of it the directory
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options options = ParseCommandLine(c.line);
+    EXPECT_STREQ(options.log, c.log);
+    EXPECT_EQ(options.bad, c.bad);
+  }
+  std::string longPath = "/S /LOG=C:\\" + std::string(300, 'l');
+  Options tooLong = ParseCommandLine(longPath.c_str());
+  EXPECT_STREQ(tooLong.log, "");
+  EXPECT_TRUE(tooLong.bad);
+}

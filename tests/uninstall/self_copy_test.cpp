@@ -99,7 +99,7 @@ TEST_F(TemporaryCopy, NeverRunsAProgramPutInPlaceOfTheCopyMade) {
   {
     TempCopy planted;
     ASSERT_TRUE(planted.Create(kPlanted.c_str()));
-    ASSERT_TRUE(planted.Start(kRoot.c_str(), true));
+    ASSERT_TRUE(planted.Start(kRoot.c_str(), true, ""));
     EXPECT_TRUE(Ran(planted.program()));
     planted.Wait();
     DeleteFileA((std::string(planted.program()) + ".ran").c_str());
@@ -111,7 +111,7 @@ TEST_F(TemporaryCopy, NeverRunsAProgramPutInPlaceOfTheCopyMade) {
     GTEST_SKIP() << "the system keeps the folder of a held file in place, as Windows does";
   MakeDirectories(folder);
   ASSERT_TRUE(CopyFileA(kPlanted.c_str(), program.c_str(), FALSE));
-  EXPECT_FALSE(copy.Start(kRoot.c_str(), true));
+  EXPECT_FALSE(copy.Start(kRoot.c_str(), true, ""));
   EXPECT_FALSE(Ran(program));
   DeleteTree(folder);
   DeleteTree(folder + ".away");

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "tests/support/driver.h"
@@ -156,7 +158,7 @@ TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
   DeleteTree(kDir);
   Install(Record());
   WriteFileText(kDir + "\\My notes.txt", "mine");
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
   EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
 }
@@ -201,7 +203,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                               OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(held.valid());
       if (silent) {
-        EXPECT_EQ(RemoveSilently(), 1);
+        EXPECT_EQ(RemoveSilently(), ExitFailed);
       } else {
         ProgramRun first(kProgram, "", kDir);
         HWND inUse = UntilAFileInUse(first);
@@ -223,7 +225,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                             {"FOLDER", kDir + "\\Cardsets"},
                             {"APPKEY", "Tavlo.exe"},
                             {"UNINSTKEY", "Tavlo"}}));
-    EXPECT_EQ(RemoveSilently(), 0);
+    EXPECT_EQ(RemoveSilently(), ExitSuccess);
     ExpectAllGone();
   }
 }
@@ -254,7 +256,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     if (c.record == nullptr) DeleteFileA((kDir + "\\Uninstall.dat").c_str());
     else WriteFileText(kDir + "\\Uninstall.dat", record);
     Snapshot before = FileSnapshot({kDir});
-    EXPECT_EQ(RemoveSilently(), 2);
+    EXPECT_EQ(RemoveSilently(), ExitDamagedRecord);
     ProgramRun first(kProgram, "", kDir);
     HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, first.id());
     ASSERT_NE(message, nullptr);  // from the first process: no question, no copy
@@ -262,7 +264,7 @@ TEST_F(Uninstaller, RemovesNothingOnTheWordOfABadRecord) {
     snprintf(expected, sizeof expected, c.message, (kDir + "\\Uninstall.dat").c_str());
     EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
     driver::Press(message, IDOK);
-    EXPECT_EQ(first.WaitForExit(), 2);
+    EXPECT_EQ(first.WaitForExit(), ExitDamagedRecord);
     EXPECT_EQ(FileSnapshot({kDir}), before);
     EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
     EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
@@ -286,7 +288,7 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
            (kRoot + "\\Empty\\Uninstall.dat").c_str());
   EXPECT_EQ(driver::ControlText(message, IDC_UNINSTALL_TEXT), expected);
   driver::Press(message, IDOK);
-  EXPECT_EQ(run.WaitForExit(), 2);
+  EXPECT_EQ(run.WaitForExit(), ExitDamagedRecord);
   EXPECT_EQ(ReadFileText(kRoot + "\\Empty\\Tavlo.exe"), "not recorded");
   std::vector<std::string> pending = PendingDeletions();
   EXPECT_TRUE(!Exists(copy) || std::find(pending.begin(), pending.end(), copy) != pending.end());
@@ -341,10 +343,10 @@ TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
                           {"FOLDER", kDir},
                           {"UNINSTKEY", "Tavlo"}}));
   // Silently the same, told by the exit code; then, with what stayed gone, all goes.
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_TRUE(Exists(kProgram));
   DeleteTree(kVictims);
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(kRoot));
   ExpectAllGone();
 }
@@ -358,7 +360,7 @@ TEST_F(Uninstaller, DeletesOnlyTheKeysThatStillBelongToThisInstallation) {
   SetValue("Software\\Classes\\TavloTest.Game\\shell\\open", "command", nullptr,
            "\"" + kDir + "\\Tavlo.exe\" \"%1\"");
   SetValue("Software\\Classes\\TavloTest.Other", "DefaultIcon", nullptr, "D:\\Elsewhere\\Tavlo.exe,0");
-  EXPECT_EQ(RemoveSilently(), 0);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(kDir));
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), "D:\\Elsewhere\\Tavlo.exe");
   EXPECT_EQ(RegistryText(UninstallKey, "Tavlo", "UninstallString"), "\"D:\\Elsewhere\\Uninstall.exe\"");
@@ -376,7 +378,7 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
                   {"FOLDER", kDir + "\\Linked\\Empty"}}));
   if (!MakeLink(kDir + "\\Linked", "../../UninstallVictims"))
     GTEST_SKIP() << "the link is made with the Unix ln through Wine's drive Z:";
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kVictims + "\\Victim.png"), "not Tavlo's");
   EXPECT_TRUE(DirectoryExists(kVictims + "\\Empty"));
   EXPECT_TRUE(Exists(kDir + "\\Linked"));
@@ -404,7 +406,7 @@ TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
                                          {"UNINSTKEY", "Tavlo"}});
   EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
   // Silently the same, any number of times.
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
 }
 
@@ -422,7 +424,7 @@ TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
   Install(Record({{"FILE", group + "\\Tavlo.lnk"},
                   {"FILE", group + "\\ReadMe.lnk"},
                   {"FOLDER", group}}));
-  EXPECT_EQ(RemoveSilently(), 1);
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
   EXPECT_FALSE(Exists(group + "\\Tavlo.lnk"));
   EXPECT_TRUE(Exists(group + "\\ReadMe.lnk"));
   ExpectAllGone();
@@ -456,5 +458,41 @@ TEST_F(Uninstaller, RemovesNothingThroughTheInstallationFolderSwappedForALink) {
   EXPECT_EQ(Differences(victims, FileSnapshot({kVictims})), "");
   if (!FileExists(kDir + ".swapped\\File299.txt"))
     GTEST_SKIP() << "the watcher swapped the folder only after the removal was done with it";
-  EXPECT_EQ(code, 1);  // what it could no longer reach is left over
+  EXPECT_EQ(code, ExitFailed);  // what it could no longer reach is left over
+}
+
+// The codes a deployment tool reads, and the log it keeps: a bad command line and a log that
+// cannot be written change nothing; a removal's log runs from the first process's first line
+// to the copy's exit code.
+TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
+  Install(Record());
+  const Snapshot before = FileSnapshot({kRoot});
+  for (const auto& [arguments, code] :
+       {std::pair<std::string, int>{"/S /X", ExitBadCommandLine},
+        {"/S /WAIT=x", ExitBadCommandLine},
+        {"/S /LOG=" + kRoot + "\\None\\u.log", ExitLogFailure}}) {
+    ProgramRun run(kProgram, arguments, kDir);
+    EXPECT_EQ(run.WaitForExit(), code) << arguments;
+  }
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+  EXPECT_TRUE(KeyExists(AppPathsKey, "Tavlo.exe"));
+
+  ProgramRun first(kProgram, "", kDir);
+  HWND question = driver::WaitForDialog(uninstall::Caption, IDNO, first.id());
+  ASSERT_NE(question, nullptr);
+  driver::Press(question, IDNO);
+  EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
+  EXPECT_EQ(FileSnapshot({kRoot}), before);
+
+  const std::string log = kRoot + "\\Uninstall log.txt";
+  ProgramRun run(kProgram, "/S \"/LOG=" + log + "\"", kDir);
+  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
+  ExpectAllGone();
+  std::string text = ReadFileText(log);
+  EXPECT_EQ(text.rfind("Tavlo Uninstaller 3.0.57\r\nCommand line: /S \"/LOG=" + log + "\"\r\n", 0),
+            0u) << text;
+  EXPECT_NE(text.find("\r\nTavlo Uninstaller (temporary copy) 3.0.57\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos);
+  const std::string last = "\r\nExit code 0: removed\r\n";
+  EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -160,7 +161,7 @@ TEST_F(UpgradeCleanUp, KeepsTheSharedUninstallerWhileASiblingMayNeedIt) {
 TEST_F(UpgradeCleanUp, RunsBeforeAnyFileIsExtracted) {
   setupState.showReadme = false;
   setupState.startGame = false;
-  ASSERT_TRUE(RunInstall(nullptr));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
   EXPECT_FALSE(FileExists(kOld + "\\BOING.WAV"));
   EXPECT_TRUE(FileExists(kOld + "\\Cardsets\\Classic.png"));
   EXPECT_EQ(ReadFileText(kOld + "\\Tavlo.dat"),

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -73,7 +74,7 @@ TEST_F(InstallSequence, TotalsCountEveryExtractedByteAndEveryStep) {
 }
 
 TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
-  ASSERT_TRUE(RunInstall(nullptr));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
 
   for (int row = 0; row < FileTableCount; ++row) {
     if (!(FileTable[row].flags & FlagsWithPayload)) continue;
@@ -128,9 +129,9 @@ TEST_F(InstallSequence, AFreshInstallPutsEverythingInPlaceAndRecordsIt) {
 
 TEST_F(InstallSequence, ReinstallingKeepsTheEarlierRecordAndAppendsTheNewEntries) {
   setupState.desktopShortcut = false;
-  ASSERT_TRUE(RunInstall(nullptr));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
   setupState.desktopShortcut = true;
-  ASSERT_TRUE(RunInstall(nullptr));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
   UninstallEntries expected = CompleteRecord(kDest, false);
   expected.push_back({"FILE", desktop_ + "\\Tavlo.lnk"});
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(expected));
@@ -144,7 +145,7 @@ TEST_F(InstallSequence, ACancelLeavesNothingOfTheRun) {
     StartFreshState();
     setupState.showReadme = false;
     std::thread cancel = driver::CancelInstallWhenStatus(status);
-    EXPECT_TRUE(RunInstall(nullptr));
+    EXPECT_EQ(RunInstall(nullptr), ExitUserCancelled);
     cancel.join();
     EXPECT_TRUE(setupState.cancelRequested);
     ExpectNothingLeft();
@@ -160,7 +161,7 @@ TEST_F(InstallSequence, AFailedStepRollsTheWholeRunBack) {
   MakeDirectories(kDest + "\\English.chm");
   std::vector<std::string> boxes;
   std::thread answer = driver::AnswerErrorBoxes(boxes);
-  EXPECT_FALSE(RunInstall(nullptr));
+  EXPECT_EQ(RunInstall(nullptr), ExitFailed);
   answer.join();
   EXPECT_EQ(boxes, std::vector<std::string>{"Can't create file " + kDest + "\\English.chm" + kClosing});
   EXPECT_EQ(driver::WaitForWindow("TavloGame", nullptr, driver::AnyProcess, 1000), nullptr);
@@ -175,7 +176,7 @@ TEST_F(InstallSequence, AShortcutThatCannotBeSavedRollsTheRunBack) {
   CopyText(setupState.programGroup, "Cards|Games");  // no such name can exist
   std::vector<std::string> boxes;
   std::thread answer = driver::AnswerErrorBoxes(boxes);
-  EXPECT_FALSE(RunInstall(nullptr));
+  EXPECT_EQ(RunInstall(nullptr), ExitFailed);
   answer.join();
   EXPECT_EQ(boxes, std::vector<std::string>{"Failed to create shortcut icon" + kClosing});
   ExpectNothingLeft();
@@ -192,7 +193,7 @@ TEST_F(InstallSequence, ARegistryFailureRollsTheRunBack) {
 
   std::vector<std::string> boxes;
   std::thread answer = driver::AnswerErrorBoxes(boxes);
-  bool result = RunInstall(nullptr);
+  int result = RunInstall(nullptr);
   answer.join();
 
   RegKey restored;
@@ -202,7 +203,7 @@ TEST_F(InstallSequence, ARegistryFailureRollsTheRunBack) {
   RegDeleteTreeA(software.get(), "TavloTestBackup");
   RegDeleteKeyA(software.get(), "TavloTestBackup");
 
-  EXPECT_FALSE(result);
+  EXPECT_EQ(result, ExitFailed);
   EXPECT_EQ(boxes, std::vector<std::string>{"Error while updating the Registry" + kClosing});
   ExpectNothingLeft();
 }

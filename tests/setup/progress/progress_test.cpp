@@ -108,6 +108,37 @@ TEST_F(ProgressWindow, MovesTheBarOverTheBytesScaleThenTheStepsScale) {
   }
 }
 
+// The bar's redraws, counted by a window procedure put in front of the control's own.
+WNDPROC barProcedure = nullptr;
+int barRedraws = 0;
+
+LRESULT CALLBACK CountingBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PBM_SETPOS) ++barRedraws;
+  return CallWindowProcA(barProcedure, bar, message, wParam, lParam);
+}
+
+// Each redraw costs more than a piece's inflating: the bar is drawn at most once a screen
+// frame however fast the pieces come, and the end of the bytes scale is always shown.
+TEST_F(ProgressWindow, RedrawsTheBarAtMostOnceAFrameAndAlwaysShowsTheEnd) {
+  Progress progress(nullptr);
+  ASSERT_NE(progress.window, nullptr);
+  HWND bar = GetDlgItem(progress.window, IDC_PROGRESS_BAR);
+  barProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingBarProcedure)));
+  barRedraws = 0;
+  progress.bytesTotal = 80 * 1024;  // every piece moves the bar one position
+  DWORD start = GetTickCount();
+  for (int piece = 0; piece < 80; ++piece) progress.AddBytes(1024);
+  DWORD elapsed = GetTickCount() - start;
+  EXPECT_EQ(BarPosition(progress), 80);
+  // The first position, one a frame after it, and the end.
+  EXPECT_LE(barRedraws, int(elapsed / Progress::FrameInterval) + 2) << elapsed << " ms";
+  EXPECT_LT(barRedraws, 80);
+  progress.Step();
+  EXPECT_EQ(BarPosition(progress), 100);
+  SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(barProcedure));
+}
+
 bool ThreadMessageWaits() {
   MSG message;
   return PeekMessageA(&message, nullptr, WM_APP, WM_APP, PM_NOREMOVE) != FALSE;
