@@ -38,6 +38,14 @@ GroupNameFault CheckGroupName(const char* name) {
   }
 }
 
+GroupNameFault StoredGroupName(const char* typed, char* out, size_t size) {
+  GroupNameFault fault = CheckGroupName(typed);
+  if (fault != GroupNameFault::None) return fault;
+  // Never longer than what was typed; one that does not fit out is no name to take.
+  if (!CanonicalRelativePath(typed, out, size)) return GroupNameFault::OutsideProgramsFolder;
+  return CheckGroupName(out);
+}
+
 const char* GroupNameMessage(GroupNameFault fault) {
   switch (fault) {
     case GroupNameFault::ForbiddenCharacter:

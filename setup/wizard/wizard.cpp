@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "common/owners.h"
-#include "common/paths.h"
 #include "common/product.h"
 #include "common/system_dll.h"
 #include "common/text.h"
@@ -87,16 +86,9 @@ bool LeaveGroup(HWND page) {
   // At most 258 characters, one fewer than the buffer would hold.
   char typed[sizeof setupState.programGroup];
   GetDlgItemTextA(page, IDC_GROUP_EDIT, typed, sizeof typed - 1);
-  // The group is the folder Windows makes of the name: "Tavlo." and "Tavlo " are the folder
-  // Tavlo, "Games\\Tavlo" is Games\Tavlo, "." is the Programs folder itself. The install
-  // makes and records that folder's own name, the one the uninstaller finds. Checked once
-  // more in that form, where "NUL " shows as the device it is.
+  // The install makes and records the folder's own name, the one the uninstaller finds.
   char group[sizeof setupState.programGroup];
-  GroupNameFault fault = CheckGroupName(typed);
-  if (fault == GroupNameFault::None) {
-    CanonicalRelativePath(typed, group, sizeof group);  // never longer than what was typed
-    fault = CheckGroupName(group);
-  }
+  GroupNameFault fault = StoredGroupName(typed, group, sizeof group);
   if (fault != GroupNameFault::None) {
     MessageBoxA(page, GroupNameMessage(fault), InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
     return false;
