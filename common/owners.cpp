@@ -1,5 +1,7 @@
 #include "common/owners.h"
 
+#include <sddl.h>
+
 #include <cstring>
 
 namespace {
@@ -72,4 +74,15 @@ bool RegKey::GetText(const char* name, char* out, DWORD size) {
 void RegKey::Close() {
   if (key_ != nullptr) RegCloseKey(key_);
   key_ = nullptr;
+}
+
+SecurityDescriptor::SecurityDescriptor(const char* sddl) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor_,
+                                                            nullptr))
+    descriptor_ = nullptr;
+  attributes_ = {sizeof attributes_, descriptor_, FALSE};
+}
+
+SecurityDescriptor::~SecurityDescriptor() {
+  if (descriptor_ != nullptr) LocalFree(descriptor_);
 }

@@ -59,6 +59,25 @@ class Handle {
   HANDLE handle_;
 };
 
+// A security descriptor made from its text form (SDDL), freed once: the permissions of a
+// folder that must not take its parent's.
+class SecurityDescriptor {
+ public:
+  explicit SecurityDescriptor(const char* sddl);
+  SecurityDescriptor(const SecurityDescriptor&) = delete;
+  SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
+  ~SecurityDescriptor();
+  // False when the text could not be turned into a descriptor.
+  bool ok() const { return descriptor_ != nullptr; }
+  PSECURITY_DESCRIPTOR get() const { return descriptor_; }
+  // For CreateDirectoryA and the like; not inherited by child processes.
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_ = {};
+};
+
 // A directory listing of FindFirstFileA, ended once.
 class FindHandle {
  public:

@@ -19,8 +19,3 @@ bool RunClaim::Take() {
   handle_.Reset(claim);
   return true;
 }
-
-bool RunClaim::ShareWithChildren() {
-  return handle_.valid() &&
-         SetHandleInformation(handle_.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-}

@@ -4,7 +4,7 @@
 // The claim is a named kernel object that exists for as long as any process holds a handle
 // to it; whoever makes it holds the claim, whoever finds it made already must not run. An
 // object's ownership could not pass to another process, its existence can: the uninstaller's
-// temporary copy inherits a handle when its first process starts it, so that the claim is
+// first process gives its temporary copy a handle before the copy runs, so that the claim is
 // held without a gap until the copy ends, and neither process waits for the other's claim.
 // A killed process's handles close with it: a killed run leaves no claim behind.
 #pragma once
@@ -16,9 +16,9 @@ class RunClaim {
   // True when no other run held the claim: this process holds it from now on. False when
   // another does (or it cannot be told).
   bool Take();
-  // Lets the processes this one starts with inherited handles hold the claim too, each until
-  // it ends.
-  bool ShareWithChildren();
+  // The claim's object, to be given to a process that is to hold the claim too (null when
+  // this process holds none).
+  HANDLE get() const { return handle_.get(); }
 
  private:
   Handle handle_;

@@ -9,6 +9,7 @@
 #include "common/product.h"
 #include "common/run_log.h"
 #include "common/system_dll.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "setup/earlier_installation.h"
 #include "setup/state.h"
@@ -77,8 +78,14 @@ void DetectPreviousInstall() {
   char appPath[324];
   bool hasPath = ReadAppPath(appPath);
   VersionInfo info = hasPath ? ReadVersionInfo(appPath) : VersionInfo();
+  // The directory is shown, compared and recorded in the one form of every path, whatever
+  // form App Paths holds: a short name (C:\PROGRA~1\Tavlo), "C:\\Tavlo" from a Browse to a
+  // drive's root. A value that is no full path stays as it is.
+  char canonical[sizeof appPath];
+  const char* game = hasPath && CanonicalPath(appPath, canonical, sizeof canonical) ? canonical
+                                                                                  : appPath;
   EarlierInstallation found =
-      DecideEarlierInstallation(hasPath ? appPath : nullptr,
+      DecideEarlierInstallation(hasPath ? game : nullptr,
                                 info.hasVersion ? &info.version : nullptr,
                                 info.hasText ? info.text : nullptr);
   CopyText(setupState.installedDir, found.installedDir);

@@ -14,21 +14,10 @@ bool IsWord(const char* word, size_t length, const char* name) {
   return length == strlen(name) && StartsWithNoCase(word, name);
 }
 
-// The decimal number that fills the word; 0 when it is none or too large.
-uint64_t Number(const char* digits, size_t length) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (digits[i] < '0' || digits[i] > '9' || value > (UINT64_MAX - 9) / 10) return 0;
-    value = value * 10 + uint64_t(digits[i] - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 Options ParseCommandLine(const char* line) {
   Options options;
-  static const char kWait[] = "/WAIT=";
   static const char kLog[] = "/LOG=";
   bool unusable = false;
   for (const char* word = line; *word != '\0';) {
@@ -56,9 +45,8 @@ Options ParseCommandLine(const char* line) {
       options.silent = true;
     } else if (IsWord(word, length, "/COPY")) {
       options.copy = true;
-    } else if (length > sizeof kWait - 1 && StartsWithNoCase(word, kWait)) {
-      options.waitHandle = Number(word + sizeof kWait - 1, length - (sizeof kWait - 1));
-      unusable = unusable || options.waitHandle == 0;
+    } else if (IsWord(word, length, "/WAIT")) {
+      options.waitForParent = true;
     } else {
       unusable = true;
     }

@@ -6,7 +6,8 @@
 //   /LOG=path a plain-text log of the run, which the temporary copy goes on writing; a path
 //             with blanks in quotes ("/LOG=path" or /LOG="path")
 //   /COPY     this is the temporary copy: remove its own file and folder when done
-//   /WAIT=n   the handle (inherited, in decimal) of the first process, to wait for its end
+//   /WAIT     wait for the process that started this one (the first) to end; which process
+//             that is, the system tells, never a number on the line
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included
 //
 // Words are separated by blanks and compared in any letter case. Without /S unknown words
@@ -14,12 +15,10 @@
 // bad, and nothing is removed.
 #pragma once
 
-#include <cstdint>
-
 struct Options {
   bool silent = false;
   bool copy = false;
-  uint64_t waitHandle = 0;  // 0: none
+  bool waitForParent = false;
   const char* directory = nullptr;  // points into the parsed line; null without /D=
   char log[260] = "";               // empty without /LOG=
   bool bad = false;                 // a word that is not ours, or a value that cannot be used

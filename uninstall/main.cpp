@@ -21,8 +21,8 @@ void Tell(const Options& options, const char* text, bool warning) {
 }
 
 int Run(const Options& options, const char* commandLine) {
-  // The temporary copy holds the claim of the process that started it, through the handle
-  // it inherits, and takes none of its own; that process also carried out any unfinished
+  // The temporary copy holds the claim of the process that started it, through a handle
+  // that process gave it before it ran, and takes none of its own; that process also carried out any unfinished
   // run before it read the record. The claim comes before the log, which the other run may
   // be writing.
   RunClaim claim;
@@ -40,11 +40,10 @@ int Run(const Options& options, const char* commandLine) {
     return ExitBadCommandLine;
   }
   if (!options.copy) {
-    claim.ShareWithChildren();
     char message[1024];
     if (RecoverUnfinishedRun(message, sizeof message)) Tell(options, message, false);
   }
-  return options.directory != nullptr ? RemoveInstallation(options) : StartUninstall(options);
+  return options.directory != nullptr ? RemoveInstallation(options) : StartUninstall(options, claim.get());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ int Leftovers::Folders(char (&folders)[ShownItems][ItemSize]) const {
   return found;
 }
 
-void Leftovers::FinalMessage(char* out, size_t size) const {
+void Leftovers::FinalMessage(char* out, size_t size, const char* keptIn) const {
   TextWriter text(out, size);
   if (count_ == 0) {
     text.Add("%s", RemovedText);
@@ -69,4 +69,5 @@ void Leftovers::FinalMessage(char* out, size_t size) const {
   if (found == 1) text.Add("\n\nThe folder %s still holds them.", folders[0]);
   if (found > 1) text.Add("\n\nThese folders still hold them:");
   for (int f = 0; found > 1 && f < found; ++f) text.Add("\n%s", folders[f]);
+  if (keptIn != nullptr) text.Add(KeptText, keptIn);
 }

@@ -24,6 +24,10 @@ constexpr const char* CancelledText =
     "Uninstall is not complete: Tavlo was not completely removed from your computer.\n\n"
     "You may run the uninstall program at a later time to remove the rest.";
 constexpr const char* RemovedText = "Tavlo was successfully removed from your computer.";
+// After the items that stayed, when the uninstaller stays too (%s: its folder).
+constexpr const char* KeptText =
+    "\n\nThe uninstall program stays in %s with its list of these items: run it again once "
+    "they are gone.";
 
 // Room for every message: the longest names ten items and their folders.
 constexpr size_t MessageSize = 8192;
@@ -43,8 +47,9 @@ class Leftovers {
   int count() const { return count_; }
 
   // RemovedText when nothing stayed; otherwise the items (the first ShownItems of them)
-  // and the folders that hold them.
-  void FinalMessage(char* out, size_t size) const;
+  // and the folders that hold them. keptIn: the folder where the uninstaller stays with
+  // its record of them, to be run again; null when it went.
+  void FinalMessage(char* out, size_t size, const char* keptIn = nullptr) const;
 
  private:
   void Add(const char* item, bool isPath);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "record/record.h"
 #include "xml/rxml.h"
@@ -106,6 +107,13 @@ bool IsRemovalTag(const char* tag) {
   return false;
 }
 
+// The canonical form with what the system adds where it can, else of the text alone (the
+// system gives none for a path that names a device, which the plan refuses as such).
+bool FormCanonical(CanonicalForm canonical, const char* path, char* out, size_t size) {
+  return (canonical != nullptr && canonical(path, out, size)) ||
+         CanonicalPathText(path, out, size);
+}
+
 }  // namespace
 
 bool IsCleanPath(const char* path) {
@@ -117,10 +125,22 @@ bool IsCleanPath(const char* path) {
          strchr(path + 2, '\\') != nullptr;
 }
 
-bool IsBelow(const char* path, const char* folder) {
-  size_t length = strlen(folder);
-  return length > 0 && StartsWithNoCase(path, folder) && path[length] == '\\' &&
-         path[length + 1] != '\0';
+void CanonicalValue(const char* value, CanonicalForm canonical, char* out, size_t size) {
+  bool quoted = *value == '"';
+  const char* path = value + quoted;
+  // Unquoted, the path ends where a switch begins ("C:\Tavlo\Uninstall.exe /S").
+  const char* end = quoted ? strchr(path, '"') : strstr(path, " /");
+  if (!quoted && end == nullptr) end = path + strlen(path);
+  char given[MaxPathLength + 1];
+  char formed[MaxPathLength + 1];
+  if (end == nullptr || size_t(end - path) > MaxPathLength) {
+    CopyText(out, size, value);
+    return;
+  }
+  CopyTextPrefix(given, path, size_t(end - path));
+  if (!FormCanonical(canonical, given, formed, sizeof formed) ||
+      !FormatText(out, size, "%s%s%s", quoted ? "\"" : "", formed, end))
+    CopyText(out, size, value);
 }
 
 bool NamesPathBelow(const char* value, const char* folder) {
@@ -138,6 +158,7 @@ bool NamesProgram(const char* value, const char* path) {
 
 bool RemovalPlan::Build(Rxml& record, const Places& places) {
   actions_.reset();
+  paths_.reset();
   count_ = 0;
   places_ = places;
   if (!IsCleanPath(places.installDir) ||
@@ -149,17 +170,20 @@ bool RemovalPlan::Build(Rxml& record, const Places& places) {
   for (Rxml* entry = record.children.First(); entry; entry = List<Rxml>::Next(entry)) ++entries;
   std::unique_ptr<Action[]> unsorted(new (std::nothrow) Action[entries]);
   actions_.reset(new (std::nothrow) Action[entries]);
-  if (!unsorted || !actions_) {
+  paths_.reset(new (std::nothrow) char[size_t(entries) * PathSize]);
+  if (!unsorted || !actions_ || !paths_) {
     actions_.reset();
     return false;
   }
   int count = 0;
   for (Rxml* entry = record.children.First(); entry; entry = List<Rxml>::Next(entry)) {
     if (!IsRemovalTag(entry->name)) continue;
-    Action& action = unsorted[count++];
-    action = {Target::Ignored, entry->GetText(), entry, 0, 0, Outcome::Pending};
-    action.target = Classify(entry->name, entry->GetText(), action.trustedLength);
+    Action& action = unsorted[count];
+    action = {Target::Ignored, CanonicalText(entry->name, entry->GetText(), count), entry,
+              InstallationAnchor, 0, Outcome::Pending};
+    action.target = Classify(entry->name, action.text, action.anchor);
     if (action.text != nullptr) action.depth = Depth(action.text);
+    ++count;
   }
   if (!IgnoreDuplicates(unsorted.get(), count)) {
     actions_.reset();
@@ -168,60 +192,80 @@ bool RemovalPlan::Build(Rxml& record, const Places& places) {
   bool listsRecord = false;
   for (int i = 0; i < count; ++i) listsRecord = listsRecord || unsorted[i].target == Target::Record;
   if (!listsRecord)
-    unsorted[count++] = {Target::Record, recordPath_, nullptr, strlen(places.installDir),
+    unsorted[count++] = {Target::Record, recordPath_, nullptr, InstallationAnchor,
                          Depth(recordPath_), Outcome::Pending};
   Order(unsorted.get(), count);
   return true;
 }
 
-Target RemovalPlan::Classify(const char* tag, const char* text, size_t& trustedLength) const {
+// A file's or folder's path in the canonical form, kept in the plan; the text as it is for
+// other entries and for a path that has no such form (a relative one, one too long).
+const char* RemovalPlan::CanonicalText(const char* tag, const char* text, int index) {
+  if (text == nullptr || !(EqualsNoCase(tag, TagFile) || EqualsNoCase(tag, TagFolder)))
+    return text;
+  char* out = paths_.get() + size_t(index) * PathSize;
+  return FormCanonical(places_.canonical, text, out, PathSize) ? out : text;
+}
+
+Target RemovalPlan::Classify(const char* tag, const char* text, int& anchor) const {
   if (text == nullptr) return Target::Ignored;
-  if (EqualsNoCase(tag, TagFile)) return ClassifyFile(text, trustedLength);
-  if (EqualsNoCase(tag, TagFolder)) return ClassifyFolder(text, trustedLength);
+  bool file = EqualsNoCase(tag, TagFile);
+  if (file || EqualsNoCase(tag, TagFolder)) {
+    if (!IsCleanPath(text) || IsSystemPlace(text)) return Target::Ignored;
+    // The system would open the device, wherever the folder: never deleted, and since it
+    // is always there, always left over.
+    if (NamesDevice(text)) return Target::Refused;
+    return file ? ClassifyFile(text, anchor) : ClassifyFolder(text, anchor);
+  }
   if (!IsKeyName(text)) return Target::Ignored;
   if (EqualsNoCase(tag, TagAppKey)) return Target::AppKey;
   if (EqualsNoCase(tag, TagUninstKey)) return Target::UninstKey;
   return Target::ClassKey;
 }
 
-Target RemovalPlan::ClassifyFile(const char* path, size_t& trustedLength) const {
-  if (!IsCleanPath(path)) return Target::Ignored;
+// A drive, a folder of the system or one above it: never the installation's, whatever an
+// entry says. A record lists the Programs folder when Setup put the shortcuts straight
+// into it.
+bool RemovalPlan::IsSystemPlace(const char* path) const {
+  if (IsDriveRoot(path)) return true;
+  for (const char* const* system = places_.systemFolders; *system != nullptr; ++system)
+    if (EqualsNoCase(path, *system) || IsBelow(*system, path)) return true;
+  return false;
+}
+
+Target RemovalPlan::ClassifyFile(const char* path, int& anchor) const {
+  // The directory, or a folder above it: its folder entry removes it when Setup made it.
+  if (EqualsNoCase(path, places_.installDir) || IsBelow(places_.installDir, path))
+    return Target::Ignored;
   if (IsBelow(path, places_.installDir)) {
-    trustedLength = strlen(places_.installDir);
+    anchor = InstallationAnchor;
     if (EqualsNoCase(path, recordPath_)) return Target::Record;
     if (EqualsNoCase(path, programPath_)) return Target::Program;
     return Target::File;
   }
   // In the Programs and desktop folders Setup makes only shortcuts: another file there is
   // the user's, whatever a record says.
-  return IsShortcutName(path) && BelowShellFolder(path, trustedLength) ? Target::File
-                                                                       : Target::Ignored;
+  return IsShortcutName(path) && BelowShellFolder(path, anchor) ? Target::File
+                                                               : Target::Refused;
 }
 
-bool RemovalPlan::BelowShellFolder(const char* path, size_t& trustedLength) const {
-  for (const char* const* folder = places_.shellFolders; *folder != nullptr; ++folder) {
-    if (!IsBelow(path, *folder)) continue;
-    trustedLength = strlen(*folder);
+bool RemovalPlan::BelowShellFolder(const char* path, int& anchor) const {
+  for (int i = 0; places_.shellFolders[i] != nullptr; ++i) {
+    if (!IsBelow(path, places_.shellFolders[i])) continue;
+    anchor = InstallationAnchor + 1 + i;
     return true;
   }
   return false;
 }
 
-Target RemovalPlan::ClassifyFolder(const char* path, size_t& trustedLength) const {
-  if (!IsCleanPath(path) || IsDriveRoot(path)) return Target::Ignored;
-  for (const char* const* system = places_.systemFolders; *system != nullptr; ++system)
-    if (EqualsNoCase(path, *system) || IsBelow(*system, path)) return Target::Ignored;
+Target RemovalPlan::ClassifyFolder(const char* path, int& anchor) const {
+  anchor = InstallationAnchor;
   // Setup records the folders it made for the destination: the directory and the missing
-  // folders above it. Only the folder itself is checked for a link.
-  if (EqualsNoCase(path, places_.installDir) || IsBelow(places_.installDir, path)) {
-    trustedLength = strlen(path);
+  // folders above it.
+  if (EqualsNoCase(path, places_.installDir) || IsBelow(places_.installDir, path))
     return Target::RecordFolder;
-  }
-  if (IsBelow(path, places_.installDir)) {
-    trustedLength = strlen(places_.installDir);
-    return Target::Folder;
-  }
-  return BelowShellFolder(path, trustedLength) ? Target::Folder : Target::Ignored;
+  if (IsBelow(path, places_.installDir)) return Target::Folder;
+  return BelowShellFolder(path, anchor) ? Target::Folder : Target::Refused;
 }
 
 void RemovalPlan::Order(const Action* unsorted, int count) {
@@ -245,7 +289,8 @@ void RemovalPlan::Order(const Action* unsorted, int count) {
 void RemovalPlan::Trim() {
   for (Action& action : *this) {
     bool gone = action.target == Target::Ignored || action.outcome == Outcome::Removed ||
-                action.outcome == Outcome::Absent || action.outcome == Outcome::NotOurs;
+                action.outcome == Outcome::AtRestart || action.outcome == Outcome::Absent ||
+                action.outcome == Outcome::NotOurs;
     if (!gone || action.entry == nullptr) continue;
     delete action.entry;  // takes itself out of the record
     action.entry = nullptr;

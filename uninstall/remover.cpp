@@ -4,16 +4,20 @@
 
 #include "common/file_error.h"
 #include "common/owners.h"
+#include "common/paths.h"
 #include "common/product.h"
 #include "common/text.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/messages.h"
+#include "uninstall/shortcut_target.h"
 
 namespace {
 
 constexpr const char* ClassesKey = "Software\\Classes";
 // Far deeper than any key of this product; a tree deeper than that is left whole.
 constexpr int MaxKeyDepth = 32;
+// Registry values read to tell whose a key is: a command line or a path, with room to spare.
+constexpr size_t ValueSize = 1024;
 
 // The key under HKEY_LOCAL_MACHINE that holds a key entry's sub-key.
 const char* ParentKey(Target target) {
@@ -27,108 +31,17 @@ const char* ParentKey(Target target) {
   }
 }
 
-// Whether neither the item nor any folder between the trusted part of its path and it is
-// a link: removing through one would reach outside the installation.
-bool IsFreeOfLinks(const char* path, size_t trustedLength) {
-  char prefix[MAX_PATH];
-  if (!CopyText(prefix, path)) return false;
-  size_t length = strlen(prefix);
-  for (size_t end = trustedLength < length ? trustedLength + 1 : length; end <= length; ++end) {
-    if (end < length && prefix[end] != '\\') continue;
-    char cut = prefix[end];
-    prefix[end] = '\0';
-    DWORD attributes = GetFileAttributesA(prefix);
-    prefix[end] = cut;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      return false;
-  }
-  return true;
-}
-
-// The item's attributes when it may be touched; otherwise the outcome it ends with.
-bool Reachable(const Action& action, DWORD& attributes, Outcome& outcome) {
-  attributes = GetFileAttributesA(action.text);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    outcome = IsMissing(GetLastError()) ? Outcome::Absent : Outcome::Stayed;
-    return false;
-  }
-  bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  outcome = Outcome::Stayed;
-  return isFolder == IsFolderTarget(action.target) &&
-         IsFreeOfLinks(action.text, action.trustedLength);
-}
-
-// In a silent uninstall the process that started the copy still runs from the
-// installation, and the system keeps a running program's file. It can still be renamed:
-// into the copy's folder, which goes when the copy does.
-bool MoveProgramAway(const char* path, Removal& removal) {
-  removal.movedProgram[0] = '\0';
-  if (removal.copyFolder == nullptr ||
-      !FormatText(removal.movedProgram, sizeof removal.movedProgram, "%s\\Original %s",
-                  removal.copyFolder, removal.programName))
-    return false;
-  // No copying: a copy would leave the file where it is.
-  if (MoveFileExA(path, removal.movedProgram, MOVEFILE_REPLACE_EXISTING)) return true;
-  removal.movedProgram[0] = '\0';
-  return false;
-}
-
-Outcome RemoveFile(const Action& action, Removal& removal, ProgressWindow& progress,
-                   bool& cancelled) {
-  DWORD attributes;
-  Outcome outcome;
-  if (!Reachable(action, attributes, outcome)) return outcome;
-  // A read-only file is still the installation's.
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    SetFileAttributesA(action.text, attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (action.target == Target::Program &&
-      (DeleteFileA(action.text) || MoveProgramAway(action.text, removal)))
-    return Outcome::Removed;
-  while (!DeleteFileA(action.text)) {
-    if (removal.silent || !AskToRetry(progress.window(), action.text)) {
-      cancelled = true;
-      return Outcome::Stayed;
-    }
-  }
-  return Outcome::Removed;
-}
-
-Outcome RemoveFolder(const Action& action) {
-  DWORD attributes;
-  Outcome outcome;
-  if (!Reachable(action, attributes, outcome)) return outcome;
-  // Only an empty folder goes: what the user put in it stays, and so does the folder.
-  return RemoveDirectoryA(action.text) ? Outcome::Removed : Outcome::Stayed;
-}
-
 bool KeyExists(const char* parent, const char* name) {
   RegKey parentKey, key;
   return parentKey.OpenForReading(HKEY_LOCAL_MACHINE, parent) &&
          key.OpenForReading(parentKey.get(), name);
 }
 
-bool SubKeyNamesPathBelow(const RegKey& key, const char* subKey, const char* folder) {
-  RegKey sub;
-  char value[1024];
-  return sub.OpenForReading(key.get(), subKey) && sub.GetDefaultText(value, sizeof value) &&
-         NamesPathBelow(value, folder);
-}
-
-// Whether the key still belongs to this installation: another installation, in another
-// directory, may have taken the same name over since.
-bool Belongs(Target target, RegKey& key, const Removal& removal, const char* programPath) {
-  char value[1024];
-  switch (target) {
-    case Target::AppKey:
-      return key.GetDefaultText(value, sizeof value) &&
-             NamesPathBelow(value, removal.installDir);
-    case Target::UninstKey:
-      return key.GetText("UninstallString", value, sizeof value) &&
-             NamesProgram(value, programPath);
-    default:  // a file class: its program or its icon lies in the installation
-      return SubKeyNamesPathBelow(key, "shell\\open\\command", removal.installDir) ||
-             SubKeyNamesPathBelow(key, "DefaultIcon", removal.installDir);
-  }
+// Whether something is there, or may be: only a path found missing is gone. A device
+// (NUL) is always there.
+bool PathExists(const char* path) {
+  return NamesDevice(path) || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+         !IsMissing(GetLastError());
 }
 
 // The key with all its sub-keys (the system deletes only a key without any).
@@ -147,17 +60,255 @@ bool DeleteKeyTree(HKEY parent, const char* name, int depth) {
   return RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
 }
 
-Outcome RemoveKey(const Action& action, const Removal& removal, const char* programPath) {
+// Whether the folder holds nothing but item (a path directly in it).
+bool HoldsOnly(const char* folder, const char* item) {
+  const char* name = strrchr(item, '\\');
+  char pattern[MAX_PATH];
+  if (name == nullptr || size_t(name - item) != strlen(folder) || !StartsWithNoCase(item, folder) ||
+      !FormatText(pattern, sizeof pattern, "%s\\*", folder))
+    return false;
+  FindHandle found(pattern);
+  for (bool more = found.found(); more; more = found.Next()) {
+    const char* entry = found.data.cFileName;
+    if (strcmp(entry, ".") != 0 && strcmp(entry, "..") != 0 && !EqualsNoCase(entry, name + 1))
+      return false;
+  }
+  return found.found();
+}
+
+// The folders items are removed from, opened before the first item is: the installation
+// directory, held for the whole removal, and the shell folders.
+class Anchors {
+ public:
+  explicit Anchors(const Places& places) {
+    all_[InstallationAnchor].Open(places.installDir, true);
+    for (int i = 0; i + 1 < Count && places.shellFolders[i] != nullptr; ++i)
+      if (places.shellFolders[i][0] != '\0') all_[i + 1].Open(places.shellFolders[i], false);
+  }
+  Anchor& installation() { return all_[InstallationAnchor]; }
+  // The final path of the action's anchor; empty when it could not be opened.
+  const char* Final(int anchor) const {
+    return anchor >= 0 && anchor < Count ? all_[anchor].final() : "";
+  }
+
+ private:
+  static constexpr int Count = 8;  // the installation directory and the shell folders
+  Anchor all_[Count];
+};
+
+class Remover {
+ public:
+  Remover(RemovalPlan& plan, Removal& removal, int steps)
+      : plan_(plan), places_(plan.places()), removal_(removal), progress_(!removal.silent, steps),
+        anchors_(places_) {}
+  Ending Run();
+
+ private:
+  Outcome Remove(const Action& action);
+  Outcome RemoveFile(const Action& action);
+  Outcome RemoveFolder(const Action& action);
+  Outcome FolderLeft(const char* path, DWORD error);
+  Outcome RemoveKey(const Action& action);
+  Reach Open(const Action& action, Handle& item);
+  bool InPlace(const Action& action, const char* final) const;
+  Outcome ShortcutOwner(const Action& action);
+  Outcome MoveProgramAway(const char* path);
+  bool Belongs(Target target, RegKey& key);
+  bool ValueNamesPathBelow(const char* value, const char* folder) const;
+  void ShowStatus(const Action& action);
+
+  RemovalPlan& plan_;
+  const Places& places_;
+  Removal& removal_;
+  ProgressWindow progress_;
+  ComInit com_;  // the shell's link object reads the shortcuts
+  Anchors anchors_;
+  // The last item the system deletes at the next restart: the folder holding only it goes
+  // then too.
+  char atRestart_[MAX_PATH] = "";
+  bool cancelled_ = false;
+};
+
+Ending Remover::Run() {
+  CopyText(removal_.installFinal, anchors_.Final(InstallationAnchor));
+  bool decided = false, kept = false;
+  for (Action& action : plan_) {
+    if (action.target == Target::Ignored) continue;
+    if (IsUninstallItself(action.target) && !decided) {
+      // Everything else is done: the uninstall itself stays while anything else does.
+      MarkWhatIsGone(plan_);
+      for (const Action& done : plan_) kept = kept || done.outcome == Outcome::Stayed;
+      decided = true;
+    }
+    if (kept) break;
+    ShowStatus(action);
+    action.outcome = Remove(action);
+    if (cancelled_) return Ending::Cancelled;
+  }
+  return kept ? Ending::Kept : Ending::Finished;
+}
+
+Outcome Remover::Remove(const Action& action) {
+  if (action.target == Target::Refused)  // never touched; named when it is there
+    return PathExists(action.text) ? Outcome::Stayed : Outcome::Absent;
+  if (IsFileTarget(action.target)) return RemoveFile(action);
+  if (IsFolderTarget(action.target)) return RemoveFolder(action);
+  return RemoveKey(action);
+}
+
+// The action's item, opened for deletion when it may go: no link itself and, every link on
+// the way resolved, still in the folder the plan found it in.
+Reach Remover::Open(const Action& action, Handle& item) {
+  char final[FinalPathSize];
+  Reach reach = OpenItem(action.text, IsFolderTarget(action.target), item, final);
+  return reach == Reach::Ready && !InPlace(action, final) ? Reach::Refused : reach;
+}
+
+bool Remover::InPlace(const Action& action, const char* final) const {
+  const char* anchor = anchors_.Final(action.anchor);
+  if (anchor[0] == '\0') return false;
+  if (action.target != Target::RecordFolder) return IsBelow(final, anchor);
+  // A folder Setup made above the installation directory: the directory lies in it as
+  // their paths say.
+  char expected[FinalPathSize];
+  return FormatText(expected, sizeof expected, "%s%s", final,
+                    places_.installDir + strlen(action.text)) &&
+         EqualsNoCase(expected, anchor);
+}
+
+Outcome Remover::RemoveFile(const Action& action) {
+  // Read before it is opened for deletion, which lets nobody else read it.
+  if (action.anchor != InstallationAnchor && PathExists(action.text)) {
+    Outcome owner = ShortcutOwner(action);
+    if (owner != Outcome::Pending) return owner;
+  }
+  for (;;) {
+    Handle item;
+    Reach reach = Open(action, item);
+    if (reach == Reach::Gone) return Outcome::Absent;
+    if (reach == Reach::Refused) return Outcome::Stayed;
+    if (reach == Reach::Ready) {
+      if (DeleteThrough(item.get())) return Outcome::Removed;
+      if (action.target == Target::Program) {
+        item.Reset(nullptr);
+        Outcome moved = MoveProgramAway(action.text);
+        if (moved != Outcome::Pending) return moved;
+      }
+    }
+    if (removal_.silent || !AskToRetry(progress_.window(), action.text)) {
+      cancelled_ = true;
+      return Outcome::Stayed;
+    }
+  }
+}
+
+// A shortcut in the Programs or desktop folders goes only while it starts something in
+// the installation: another installation may have put its own there since, under the same
+// name. Pending when it may go.
+Outcome Remover::ShortcutOwner(const Action& action) {
+  char target[MAX_PATH];
+  if (!ShortcutTarget(action.text, target, sizeof target)) return Outcome::Stayed;
+  return ValueNamesPathBelow(target, places_.installDir) ? Outcome::Pending : Outcome::NotOurs;
+}
+
+// In a silent uninstall the process that started the copy still runs from the
+// installation's uninstaller, and the system keeps a running program's file. It can still
+// be renamed on its volume: into the copy's folder, which goes when the copy does. From
+// another volume it can only go at the next restart, and the folders that then hold
+// nothing else with it: a copy (MOVEFILE_COPY_ALLOWED) would leave the running file where
+// it is, and Windows calls that a success. Pending when neither could be done.
+Outcome Remover::MoveProgramAway(const char* path) {
+  removal_.movedProgram[0] = '\0';
+  char moved[MAX_PATH];
+  if (removal_.copyFolder == nullptr ||
+      !FormatText(moved, sizeof moved, "%s\\Original %s", removal_.copyFolder,
+                  places_.programName))
+    return Outcome::Pending;
+  if (MoveFileExA(path, moved, MOVEFILE_REPLACE_EXISTING)) {
+    CopyText(removal_.movedProgram, moved);
+    return Outcome::Removed;
+  }
+  if (GetLastError() != ERROR_NOT_SAME_DEVICE ||
+      !MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+    return Outcome::Pending;
+  CopyText(atRestart_, path);
+  return Outcome::AtRestart;
+}
+
+Outcome Remover::RemoveFolder(const Action& action) {
+  // Held, the directory could not be deleted by anyone, this removal included; its final
+  // path, which the directory must still have, stays known.
+  if (action.target == Target::RecordFolder && EqualsNoCase(action.text, places_.installDir))
+    anchors_.installation().Close();
+  Handle item;
+  switch (Open(action, item)) {
+    case Reach::Gone:
+      return Outcome::Absent;
+    case Reach::Ready:
+      break;
+    default:
+      return Outcome::Stayed;
+  }
+  // Only an empty folder goes: what the user put in it stays, and so does the folder.
+  if (DeleteThrough(item.get())) return Outcome::Removed;
+  DWORD error = GetLastError();
+  item.Reset(nullptr);
+  return FolderLeft(action.text, error);
+}
+
+Outcome Remover::FolderLeft(const char* path, DWORD error) {
+  if (error != ERROR_DIR_NOT_EMPTY) return Outcome::Stayed;
+  if (atRestart_[0] == '\0' || !HoldsOnly(path, atRestart_) ||
+      !MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+    return Outcome::NotEmpty;
+  CopyText(atRestart_, path);
+  return Outcome::AtRestart;
+}
+
+// A registry value names a path below folder, in whatever form it was written.
+bool Remover::ValueNamesPathBelow(const char* value, const char* folder) const {
+  char canonical[ValueSize];
+  CanonicalValue(value, places_.canonical, canonical, sizeof canonical);
+  return NamesPathBelow(canonical, folder);
+}
+
+// Whether the key still belongs to this installation: another installation, in another
+// directory, may have taken the same name over since.
+bool Remover::Belongs(Target target, RegKey& key) {
+  char value[ValueSize];
+  switch (target) {
+    case Target::AppKey:
+      return key.GetDefaultText(value, sizeof value) &&
+             ValueNamesPathBelow(value, places_.installDir);
+    case Target::UninstKey: {
+      char canonical[ValueSize];
+      if (!key.GetText("UninstallString", value, sizeof value)) return false;
+      CanonicalValue(value, places_.canonical, canonical, sizeof canonical);
+      return NamesProgram(canonical, plan_.programPath());
+    }
+    default: {  // a file class: its program or its icon lies in the installation
+      for (const char* subKey : {"shell\\open\\command", "DefaultIcon"}) {
+        RegKey sub;
+        if (sub.OpenForReading(key.get(), subKey) && sub.GetDefaultText(value, sizeof value) &&
+            ValueNamesPathBelow(value, places_.installDir))
+          return true;
+      }
+      return false;
+    }
+  }
+}
+
+Outcome Remover::RemoveKey(const Action& action) {
   const char* parentName = ParentKey(action.target);
   RegKey parent, key;
   if (!parent.Open(HKEY_LOCAL_MACHINE, parentName) || !key.Open(parent.get(), action.text))
     return KeyExists(parentName, action.text) ? Outcome::Stayed : Outcome::Absent;
-  if (!Belongs(action.target, key, removal, programPath)) return Outcome::NotOurs;
+  if (!Belongs(action.target, key)) return Outcome::NotOurs;
   key.Close();
   return DeleteKeyTree(parent.get(), action.text, 0) ? Outcome::Removed : Outcome::Stayed;
 }
 
-void ShowStatus(const Action& action, ProgressWindow& progress) {
+void Remover::ShowStatus(const Action& action) {
   char status[MAX_PATH + 16];
   if (IsPathTarget(action.target)) {
     const char* name = strrchr(action.text, '\\');
@@ -165,81 +316,67 @@ void ShowStatus(const Action& action, ProgressWindow& progress) {
   } else {
     CopyText(status, "Updating Registry...");
   }
-  progress.Step(status);
+  progress_.Step(status);
 }
 
-Outcome Remove(const RemovalPlan& plan, const Action& action, Removal& removal,
-               ProgressWindow& progress, bool& cancelled) {
-  if (IsFileTarget(action.target)) return RemoveFile(action, removal, progress, cancelled);
-  if (IsFolderTarget(action.target)) return RemoveFolder(action);
-  return RemoveKey(action, removal, plan.programPath());
-}
-
-// Whether the plan names the path as something that stayed: then it is named on its own.
-bool StayedInPlan(const RemovalPlan& plan, const char* path) {
+// Whether the plan names the path as something left on its own account: then it is named
+// on its own, or by what it holds, or it goes at the next restart.
+bool AccountedFor(const RemovalPlan& plan, const char* path) {
   for (const Action& action : plan)
-    if (action.outcome == Outcome::Stayed && IsPathTarget(action.target) &&
-        EqualsNoCase(action.text, path))
+    if ((action.outcome == Outcome::Stayed || action.outcome == Outcome::NotEmpty ||
+         action.outcome == Outcome::AtRestart) &&
+        IsPathTarget(action.target) && EqualsNoCase(action.text, path))
       return true;
   return false;
 }
 
-// What a folder that stayed still holds, or the folder itself when it holds nothing (it
-// stayed for another reason) or is a link, whose contents are not the installation's.
-void ListFolder(const RemovalPlan& plan, const Action& folder, Leftovers& leftovers) {
+// What a folder that stayed still holds: what the user made in it.
+void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftovers) {
   char pattern[MAX_PATH];
   bool listed = false;
-  if (IsFreeOfLinks(folder.text, folder.trustedLength) &&
-      FormatText(pattern, sizeof pattern, "%s\\*", folder.text)) {
+  if (FormatText(pattern, sizeof pattern, "%s\\*", folder)) {
     FindHandle found(pattern);
     for (bool more = found.found(); more; more = found.Next()) {
       const char* name = found.data.cFileName;
       if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
       listed = true;
       char path[Leftovers::ItemSize];
-      FormatText(path, sizeof path, "%s\\%s", folder.text, name);
-      if (!StayedInPlan(plan, path)) leftovers.AddPath(path);
+      FormatText(path, sizeof path, "%s\\%s", folder, name);
+      if (!AccountedFor(plan, path)) leftovers.AddPath(path);
     }
   }
-  if (!listed) leftovers.AddPath(folder.text);
+  if (!listed) leftovers.AddPath(folder);
 }
 
 }  // namespace
 
-bool CarryOut(RemovalPlan& plan, Removal& removal) {
+Ending CarryOut(RemovalPlan& plan, Removal& removal) {
   int steps = 0;
   for (const Action& action : plan) steps += action.target != Target::Ignored;
-  ProgressWindow progress(!removal.silent, steps);
-  bool cancelled = false;
-  for (Action& action : plan) {
-    if (action.target == Target::Ignored) continue;
-    ShowStatus(action, progress);
-    action.outcome = Remove(plan, action, removal, progress, cancelled);
-    if (cancelled) break;
-  }
-  return !cancelled;
+  Remover remover(plan, removal, steps);
+  return remover.Run();
 }
 
 void MarkWhatIsGone(RemovalPlan& plan) {
   for (Action& action : plan) {
-    if (action.outcome != Outcome::Pending || action.target == Target::Ignored) continue;
-    bool gone = IsPathTarget(action.target)
-                    ? GetFileAttributesA(action.text) == INVALID_FILE_ATTRIBUTES &&
-                          IsMissing(GetLastError())
-                    : !KeyExists(ParentKey(action.target), action.text);
+    bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
+    if (!open || action.target == Target::Ignored) continue;
+    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
+                                            : !KeyExists(ParentKey(action.target), action.text);
     if (gone) action.outcome = Outcome::Absent;
   }
 }
 
 void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
   for (const Action& action : plan) {
-    if (action.outcome != Outcome::Stayed) continue;
-    if (IsFileTarget(action.target)) {
+    if (action.outcome == Outcome::NotEmpty) {
+      ListFolder(plan, action.text, leftovers);
+    } else if (action.outcome != Outcome::Stayed) {
+      continue;
+    } else if (IsPathTarget(action.target)) {
       // A file entry that named a folder stayed untouched; a folder entry may have removed
       // it since.
-      if (GetFileAttributesA(action.text) != INVALID_FILE_ATTRIBUTES) leftovers.AddPath(action.text);
-    } else if (IsFolderTarget(action.target)) {
-      ListFolder(plan, action, leftovers);
+      if (PathExists(action.text)) leftovers.AddPath(action.text);
     } else {
       char key[Leftovers::ItemSize];
       FormatText(key, sizeof key, "HKEY_LOCAL_MACHINE\\%s\\%s", ParentKey(action.target),

@@ -1,36 +1,50 @@
 // Carries out a removal plan on the system: deletes the files, removes the folders that are
 // empty, and deletes the registry keys that still belong to this installation. Nothing is
-// removed through a link (a junction, a symbolic link or another reparse point), and
-// nothing is removed recursively but a registry key of this installation.
+// removed through a link (a junction, a symbolic link or another reparse point): every
+// file and folder is deleted through a handle whose final path was checked (see
+// uninstall/safe_delete.h). Nothing is removed recursively but a registry key of this
+// installation.
 #pragma once
 
 #include <windows.h>
 
 #include "uninstall/removal_plan.h"
+#include "uninstall/safe_delete.h"
 
 class Leftovers;
 
 struct Removal {
-  const char* installDir;
-  const char* programName;  // the uninstaller's file name
   bool silent;  // no window, no question: a file that cannot be deleted stops the removal
   // The temporary copy's folder, where the uninstaller's file in the installation goes
   // when its process still runs (it waits for the copy in a silent uninstall); null when
   // the program does not run as the copy.
   const char* copyFolder;
   char movedProgram[MAX_PATH];  // out: where that file went; empty when it did not move
+  // out: the installation directory's final path when the removal began (empty when it
+  // could not be opened), which it must still have for its record to be written there.
+  char installFinal[FinalPathSize];
+};
+
+enum class Ending {
+  // Everything was tried, the uninstall itself included; what stayed is the user's, or
+  // could not be removed at the very end.
+  Finished,
+  // Something the record names stayed: so did the uninstall itself (the uninstaller, its
+  // record, their folder and the Uninstall key), so that it can be run again.
+  Kept,
+  // A file could not be deleted and the user pressed Cancel (in a silent run: at once);
+  // nothing after it was touched and the actions not reached stay Pending.
+  Cancelled,
 };
 
 // Removes what the plan names, in its order, with the progress window (unless silent), and
-// sets each action's outcome. False when a
-// file could not be deleted and the user pressed Cancel (in a silent run: at once); nothing
-// after it is touched and the actions not reached stay Pending.
-bool CarryOut(RemovalPlan& plan, Removal& removal);
+// sets each action's outcome.
+Ending CarryOut(RemovalPlan& plan, Removal& removal);
 
-// After a Cancel: the actions not reached whose things are gone become Absent, so that the
-// plan's Trim leaves in the record exactly what is still there.
+// The actions not reached, and those that stayed, whose things are gone since become
+// Absent, so that the plan's Trim leaves in the record exactly what is still there.
 void MarkWhatIsGone(RemovalPlan& plan);
 
-// What stayed after a complete run: the files, folders and keys that could not be removed
-// and whatever the folders that stayed still hold (what the user made in them).
+// What stayed: the files, folders and keys that could not be removed or were refused, and
+// whatever the folders that stayed still hold (what the user made in them).
 void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers);

@@ -2,9 +2,7 @@
 
 #include <shlobj.h>
 
-#include <cstring>
-
-#include "common/text.h"
+#include "common/system_paths.h"
 
 namespace {
 
@@ -27,21 +25,13 @@ const int kSystemFolders[] = {
 
 // A folder that the system cannot name stays empty, and the plan passes it over.
 void SpecialFolder(int csidl, char (&out)[MAX_PATH]) {
-  if (!SHGetSpecialFolderPathA(nullptr, out, csidl, FALSE)) out[0] = '\0';
+  char given[MAX_PATH];
+  if (!SHGetSpecialFolderPathA(nullptr, given, csidl, FALSE) ||
+      !CanonicalPath(given, out, sizeof out))
+    out[0] = '\0';
 }
 
 }  // namespace
-
-bool FullDirectory(const char* given, char (&out)[MAX_PATH]) {
-  char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(given, sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return false;
-  length = GetLongPathNameA(full, out, sizeof out);
-  if (length == 0 || length >= sizeof out) CopyText(out, full);  // a folder that is gone
-  length = static_cast<DWORD>(strlen(out));
-  if (length > 0 && out[length - 1] == '\\') out[length - 1] = '\0';
-  return true;
-}
 
 SystemPlaces::SystemPlaces(const char* installDir, const char* programName) {
   static_assert(sizeof kShellFolders / sizeof *kShellFolders == ShellCount, "one each");
@@ -58,5 +48,5 @@ SystemPlaces::SystemPlaces(const char* installDir, const char* programName) {
     ++count;
   }
   systemList_[count] = nullptr;
-  places_ = {installDir, programName, shellList_, systemList_};
+  places_ = {installDir, programName, shellList_, systemList_, CanonicalPath};
 }

@@ -5,13 +5,9 @@
 
 #include "uninstall/removal_plan.h"
 
-// The directory in full, as the system names it: an absolute path in long names (not the
-// short ones a command line may carry, which the record never holds), without a trailing
-// backslash ("C:" for a drive's root). False when it does not fit MAX_PATH.
-bool FullDirectory(const char* given, char (&out)[MAX_PATH]);
-
-// The Places of an installation: its directory and the uninstaller's name, given; the
-// shell's folders and the system's own, from the system.
+// The Places of an installation: its directory (canonical) and the uninstaller's name,
+// given; the shell's folders and the system's own, from the system, in the canonical form
+// (common/system_paths.h), which is also how the record's paths are compared.
 class SystemPlaces {
  public:
   SystemPlaces(const char* installDir, const char* programName);

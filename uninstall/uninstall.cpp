@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/run_log.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "record/record.h"
 #include "record/record_file.h"
@@ -38,8 +38,10 @@ void SayError(bool silent, const char* format, const char* path) {
 const char* OutcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::Removed: return "Removed";
+    case Outcome::AtRestart: return "Removed at the next restart";
     case Outcome::Absent: return "Already gone";
     case Outcome::Stayed: return "Not removed";
+    case Outcome::NotEmpty: return "Not removed, still holds other files";
     case Outcome::NotOurs: return "Not removed, another installation's";
     case Outcome::Pending: break;
   }
@@ -74,24 +76,39 @@ bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
   }
 }
 
-// After the removal: the record goes with everything else, or, cut short, it is rewritten
-// to list exactly what is still there, so that a later uninstall finishes the job. Cut short
-// by the user's Cancel, the run ends as cancelled; by a file in use in a silent run, as failed.
-int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, bool finished,
-             bool silent, char (&message)[MessageSize]) {
-  if (!finished) {
+bool AnyAtRestart(const RemovalPlan& plan) {
+  for (const Action& action : plan)
+    if (action.outcome == Outcome::AtRestart) return true;
+  return false;
+}
+
+// After the removal: the record goes with everything else, or, kept or cut short, it is
+// rewritten to list exactly what is still there, so that a later uninstall finishes the
+// job. Cut short by the user's Cancel, the run ends as cancelled; by a file in use in a
+// silent run, or with anything left, as failed.
+int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
+             Ending ending, char (&message)[MessageSize]) {
+  if (ending != Ending::Finished) {
     MarkWhatIsGone(plan);
     LogOutcomes(plan);
     plan.Trim();
-    ReplaceRecordFile(record, recordPath);
-    CopyText(message, CancelledText);
-    return silent ? ExitFailed : ExitUserCancelled;
+    // Only into the directory the removal began in: one swapped for a link meanwhile leads
+    // elsewhere.
+    if (StillAt(plan.places().installDir, removal.installFinal))
+      ReplaceRecordFile(record, recordPath);
+  } else {
+    LogOutcomes(plan);
   }
-  LogOutcomes(plan);
+  if (ending == Ending::Cancelled) {
+    CopyText(message, CancelledText);
+    return removal.silent ? ExitFailed : ExitUserCancelled;
+  }
   Leftovers leftovers;
   CollectLeftovers(plan, leftovers);
-  leftovers.FinalMessage(message, sizeof message);
-  return leftovers.count() == 0 ? ExitSuccess : ExitFailed;
+  leftovers.FinalMessage(message, sizeof message,
+                         ending == Ending::Kept ? plan.places().installDir : nullptr);
+  if (leftovers.count() != 0 || ending == Ending::Kept) return ExitFailed;
+  return AnyAtRestart(plan) ? ExitRestartNeeded : ExitSuccess;
 }
 
 // The removal in the given directory; movedProgram receives where the installation's
@@ -100,15 +117,14 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
   if (!OwnProgram(program)) return ExitFailed;
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
-  if (!record || !FullDirectory(options.directory, installDir)) {
+  if (!record || !CanonicalPath(options.directory, installDir, sizeof installDir)) {
     SayError(options.silent, RecordUnreadableText, options.directory);
     return ExitDamagedRecord;
   }
   LogLine("Installation: %s", installDir);
   if (!LoadUsableRecord(installDir, options.silent, *record, recordPath))
     return ExitDamagedRecord;
-  const char* name = FileName(program);
-  SystemPlaces places(installDir, name);
+  SystemPlaces places(installDir, FileName(program));
   RemovalPlan plan;
   if (!plan.Build(*record, places.get())) {
     SayError(options.silent, RecordDamagedText, recordPath);
@@ -117,18 +133,18 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {installDir, name, options.silent, options.copy ? ownFolder : nullptr, ""};
-  bool finished = CarryOut(plan, removal);
+  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", ""};
+  Ending ending = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];
-  int code = Conclude(plan, *record, recordPath, finished, options.silent, message);
+  int code = Conclude(plan, *record, recordPath, removal, ending, message);
   if (!options.silent) ShowMessage(nullptr, message, false);
   return code;
 }
 
 }  // namespace
 
-int StartUninstall(const Options& options) {
+int StartUninstall(const Options& options, HANDLE claim) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
   if (!OwnProgram(program)) return ExitFailed;
   CopyText(installDir, program);
@@ -150,7 +166,7 @@ int StartUninstall(const Options& options) {
   if (made) LogLine("The removal goes on in a temporary copy: %s", copy.folder());
   // The copy goes on writing the log: this process lets go of it first.
   CloseRunLog();
-  if (!made || !copy.Start(installDir, options.silent, options.log)) {
+  if (!made || !copy.Start(installDir, options.silent, options.log, claim)) {
     if (options.log[0] != '\0') OpenRunLog(options.log, true);
     SayError(options.silent, CannotStartText, copy.folder());
     return ExitFailed;
@@ -159,11 +175,7 @@ int StartUninstall(const Options& options) {
 }
 
 int RemoveInstallation(const Options& options) {
-  if (options.waitHandle != 0) {
-    Handle first(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitHandle)));
-    // Bounded: the number on the command line need not be the first process's handle.
-    WaitForSingleObject(first.get(), 60000);
-  }
+  if (options.waitForParent) WaitForParent();
   char movedProgram[MAX_PATH] = "";
   int code = RemoveIn(options, movedProgram);
   if (options.copy) RemoveOwnCopy(movedProgram);

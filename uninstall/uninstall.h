@@ -5,6 +5,8 @@
 // and then itself.
 #pragma once
 
+#include <windows.h>
+
 #include "uninstall/command_line.h"
 
 // The exit codes of both processes (common/exit_codes.h): ExitSuccess when everything
@@ -14,8 +16,9 @@
 // usable record and nothing was removed. A silent uninstall's first process ends with its
 // copy's.
 
-// The first process: options.directory is null.
-int StartUninstall(const Options& options);
+// The first process: options.directory is null. Its copy is given a handle to claim, the
+// run's claim that no other Setup or Uninstall runs.
+int StartUninstall(const Options& options, HANDLE claim);
 
 // The removal of the installation in options.directory, in the temporary copy (or in
 // place, without /COPY).

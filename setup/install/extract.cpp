@@ -6,6 +6,7 @@
 #include "common/stdio_file.h"
 #include "common/text.h"
 #include "setup/inflate_stream.h"
+#include "setup/install/install_folder.h"
 #include "setup/journal/log.h"
 #include "setup/payload.h"
 #include "setup/progress/progress.h"
@@ -90,7 +91,8 @@ void CreateParentFolders(const char* tag, char* path) {
   // is the user's, neither recorded nor removed by a rollback or the uninstaller.
   if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError())) {
     CreateParentFolders(tag, path);
-    if (setupState.log->journal.CreateFolder(path)) setupState.log->Record(tag, path);
+    if (setupState.log->journal.CreateFolder(path, CreateInstallFolder))
+      setupState.log->Record(tag, path);
   }
   *separator = '\\';
 }

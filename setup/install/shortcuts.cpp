@@ -6,6 +6,7 @@
 
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "setup/catalogue.h"
 #include "setup/install/extract.h"
@@ -24,14 +25,24 @@ bool FolderExists(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A special folder, or a folder below it, in the one form of every path that Setup records
+// (long names, single backslashes, none at the end), into out[size]. False when the shell
+// cannot name the special folder.
+bool ShortcutFolder(HWND owner, int csidl, const char* below, char* out, size_t size) {
+  char special[MAX_PATH];
+  char joined[2 * MAX_PATH];
+  return GetSpecialFolderPath(owner, csidl, special) &&
+         FormatText(joined, sizeof joined, "%s\\%s", special, below) &&
+         CanonicalPath(joined, out, size);
+}
+
 // The program group's folder into setupState.scratchPath, created (and its new folders
-// recorded) when missing. False when the Programs folder cannot be had.
+// recorded) when missing. The empty group is the Programs folder itself. False when the
+// Programs folder cannot be had.
 bool PrepareGroupFolder(HWND owner) {
-  char programs[MAX_PATH];
-  if (!GetSpecialFolderPath(owner, CSIDL_PROGRAMS, programs)) return false;
   char* group = setupState.scratchPath;
-  if (!FormatText(group, sizeof setupState.scratchPath, "%s\\%s", programs,
-                  setupState.programGroup))
+  if (!ShortcutFolder(owner, CSIDL_PROGRAMS, setupState.programGroup, group,
+                      sizeof setupState.scratchPath))
     return false;
   if (!FolderExists(group)) {
     // With a trailing backslash the folder walk creates the group folder itself, and records
@@ -97,7 +108,7 @@ bool CreateDesktopShortcut(HWND owner) {
   setupState.progress->SetStatus("Creating icons...");
   SetLastError(ERROR_SUCCESS);
   char desktop[MAX_PATH];
-  if (!GetSpecialFolderPath(owner, CSIDL_DESKTOPDIRECTORY, desktop))
+  if (!ShortcutFolder(owner, CSIDL_DESKTOPDIRECTORY, "", desktop, sizeof desktop))
     return ReportShortcutError(owner, GetLastError());
   bool result =
       CreateShellLink(desktop, setupState.destinationDir, ProductExeName, nullptr, ProductName);

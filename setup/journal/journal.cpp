@@ -103,8 +103,8 @@ bool Journal::Move(const char* from, const char* to) {
   return true;
 }
 
-bool Journal::CreateFolder(const char* path) {
-  if (!AppendPath(Change::CreatedFolder, path) || !CreateDirectoryA(path, nullptr)) return false;
+bool Journal::CreateFolder(const char* path, bool (*make)(const char* path)) {
+  if (!AppendPath(Change::CreatedFolder, path) || !make(path)) return false;
   LogLine("Folder created: %s", path);
   return true;
 }

@@ -48,8 +48,9 @@ class Journal {
   // nothing changed, when from is no file, to is taken, or the move fails.
   bool Move(const char* from, const char* to);
 
-  // Creates a folder of this run. False when it could not be made.
-  bool CreateFolder(const char* path);
+  // Notes path as a folder of this run, then makes it with make, which answers as
+  // CreateDirectoryA does. False when it could not be noted or made.
+  bool CreateFolder(const char* path, bool (*make)(const char* path));
 
   // A folder to remove, if it is empty then, once the run is committed.
   void RemoveFolderOnCommit(const char* path);

@@ -1,10 +1,15 @@
 #include "setup/wizard/folder_paths.h"
 
+#include <cstring>
+
 #include "common/product.h"
 #include "common/text.h"
 
 bool JoinProductDirectory(char* out, size_t size, const char* folder) {
-  return FormatText(out, size, "%s\\%s", folder, ProductName);
+  // A drive's root ends in its backslash already ("D:\").
+  size_t length = strlen(folder);
+  bool rooted = length > 0 && folder[length - 1] == '\\';
+  return FormatText(out, size, "%s%s%s", folder, rooted ? "" : "\\", ProductName);
 }
 
 const char* GroupRelativeToPrograms(const char* chosen, const char* programs) {

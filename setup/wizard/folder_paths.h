@@ -4,7 +4,7 @@
 #include <cstddef>
 
 // The product directory in the folder chosen by the destination picker: folder, one
-// backslash and the product's name, joined as they are (the root "D:\" gives "D:\\Tavlo").
+// backslash and the product's name (the root "D:\" gives "D:\Tavlo").
 // The chosen folder is where the directory is made, never the directory itself. On false
 // the join did not fit and out holds as much as fitted.
 bool JoinProductDirectory(char* out, size_t size, const char* folder);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/paths.h"
 #include "common/text.h"
 
 namespace {
@@ -17,27 +18,6 @@ struct Part {
   }
 };
 
-// CON, PRN, AUX and NUL, COM1 to COM9 and LPT1 to LPT9 in any letter case, alone or before
-// a dot.
-bool IsDeviceName(const Part& part) {
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-  static const char* const kNumbered[] = {"COM", "LPT"};
-  char stem[5] = "";
-  size_t length = 0;
-  while (length < part.length && part.begin[length] != '.' && length < sizeof stem - 1) {
-    stem[length] = AsciiUpper(part.begin[length]);
-    ++length;
-  }
-  if (length < part.length && part.begin[length] != '.') return false;
-  stem[length] = '\0';
-  for (const char* device : kDevices)
-    if (std::strcmp(stem, device) == 0) return true;
-  for (const char* prefix : kNumbered)
-    if (length == 4 && std::strncmp(stem, prefix, 3) == 0 && stem[3] >= '1' && stem[3] <= '9')
-      return true;
-  return false;
-}
-
 }  // namespace
 
 GroupNameFault CheckGroupName(const char* name) {
@@ -51,10 +31,19 @@ GroupNameFault CheckGroupName(const char* name) {
     for (size_t i = 0; i < part.length && fault == GroupNameFault::None; ++i)
       if (IsForbidden(static_cast<unsigned char>(part.begin[i])))
         fault = GroupNameFault::ForbiddenCharacter;
-    if (fault == GroupNameFault::None && IsDeviceName(part)) fault = GroupNameFault::ReservedName;
+    if (fault == GroupNameFault::None && IsDeviceName(part.begin, part.length))
+      fault = GroupNameFault::ReservedName;
     if (end == nullptr) return fault;
     begin = end;
   }
+}
+
+GroupNameFault StoredGroupName(const char* typed, char* out, size_t size) {
+  GroupNameFault fault = CheckGroupName(typed);
+  if (fault != GroupNameFault::None) return fault;
+  // Never longer than what was typed; one that does not fit out is no name to take.
+  if (!CanonicalRelativePath(typed, out, size)) return GroupNameFault::OutsideProgramsFolder;
+  return CheckGroupName(out);
 }
 
 const char* GroupNameMessage(GroupNameFault fault) {

@@ -3,6 +3,8 @@
 // ("Games\Tavlo"); the install makes it and records it for removal.
 #pragma once
 
+#include <cstddef>
+
 enum class GroupNameFault {
   None,
   // One of the characters Windows forbids in folder names: / : * ? " < > | or a control
@@ -20,6 +22,13 @@ enum class GroupNameFault {
 // holds; otherwise the first fault from the left counts. The empty name is allowed (the
 // shortcuts then go into the Programs folder itself).
 GroupNameFault CheckGroupName(const char* name);
+
+// The check of a typed name, and the name the install then makes and records: the name of
+// the folder Windows makes of it ("Tavlo." and "Tavlo " are Tavlo, "Games\\Tavlo" is
+// Games\Tavlo, "." the Programs folder itself), into out[size]. Checked in both forms: "NUL "
+// shows as the device it is only once its space is gone. On anything but None out is
+// unspecified.
+GroupNameFault StoredGroupName(const char* typed, char* out, size_t size);
 
 // The text of the message box that tells the user; null for None.
 const char* GroupNameMessage(GroupNameFault fault);

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "common/owners.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "setup/services.h"
 #include "setup/state.h"
@@ -39,7 +40,11 @@ bool PickFolder(HWND owner, int rootFolder, const char* title, char* displayName
 void BrowseDestination(HWND display) {
   char* chosen = setupState.scratchPath;
   if (!PickFolder(display, CSIDL_DRIVES, DestinationTitle, chosen, chosen)) return;
-  JoinProductDirectory(setupState.destinationDir, sizeof setupState.destinationDir, chosen);
+  char joined[sizeof setupState.destinationDir];
+  JoinProductDirectory(joined, sizeof joined, chosen);
+  // Shown and recorded in the one form the uninstaller compares ("D:\Tavlo", long names).
+  if (!CanonicalPath(joined, setupState.destinationDir, sizeof setupState.destinationDir))
+    CopyText(setupState.destinationDir, joined);
   // The display draws destinationDir; setting its text makes it redraw.
   SetWindowTextA(display, setupState.destinationDir);
 }

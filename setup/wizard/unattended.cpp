@@ -2,14 +2,23 @@
 
 #include "common/exit_codes.h"
 #include "common/run_log.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 #include "setup/state.h"
 #include "setup/wizard/group_name.h"
 #include "setup/wizard/warnings.h"
 
 void TakeSwitches(const SetupOptions& options) {
-  if (options.hasDestination) CopyText(setupState.destinationDir, options.destination);
-  if (options.hasGroup) CopyText(setupState.programGroup, options.group);
+  // In the one form of every path, as the wizard's choices: a short name given is recorded
+  // by its long one; a group by the name of the folder Windows makes.
+  if (options.hasDestination &&
+      !CanonicalPath(options.destination, setupState.destinationDir,
+                     sizeof setupState.destinationDir))
+    CopyText(setupState.destinationDir, options.destination);
+  if (options.hasGroup &&
+      StoredGroupName(options.group, setupState.programGroup, sizeof setupState.programGroup) !=
+          GroupNameFault::None)
+    CopyText(setupState.programGroup, options.group);  // refused: by the page, or below
   if (options.noDesktop) setupState.desktopShortcut = false;
   if (setupState.mode != RunMode::Wizard) {
     setupState.showReadme = false;
@@ -18,7 +27,9 @@ void TakeSwitches(const SetupOptions& options) {
 }
 
 int DecideWithoutWizard(const SetupOptions& options) {
-  if (options.hasGroup && CheckGroupName(options.group) != GroupNameFault::None) {
+  char group[sizeof setupState.programGroup];
+  if (options.hasGroup &&
+      StoredGroupName(options.group, group, sizeof group) != GroupNameFault::None) {
     LogLine("Bad command line: the program group %s cannot be made", options.group);
     return ExitBadCommandLine;
   }

@@ -86,12 +86,16 @@ bool LeaveGroup(HWND page) {
   // At most 258 characters, one fewer than the buffer would hold.
   char typed[sizeof setupState.programGroup];
   GetDlgItemTextA(page, IDC_GROUP_EDIT, typed, sizeof typed - 1);
-  GroupNameFault fault = CheckGroupName(typed);
+  // The install makes and records the folder's own name, the one the uninstaller finds.
+  char group[sizeof setupState.programGroup];
+  GroupNameFault fault = StoredGroupName(typed, group, sizeof group);
   if (fault != GroupNameFault::None) {
     MessageBoxA(page, GroupNameMessage(fault), InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  CopyText(setupState.programGroup, typed);
+  CopyText(setupState.programGroup, group);
+  // Back on this page, the user sees the name in use.
+  SetDlgItemTextA(page, IDC_GROUP_EDIT, group);
   return true;
 }
 

@@ -110,21 +110,30 @@ TEST_F(UnattendedFlow, SilentGivesExactlyWhatTheWizardsDefaultsGive) {
   EXPECT_EQ(driver::WaitForWindow("Notepad", nullptr, driver::AnyProcess, 100), nullptr);
 }
 
+// The destination and the group are taken in the form Windows stores them, as from the
+// wizard: a destination by its short name is installed and recorded by its long one.
 TEST_F(UnattendedFlow, EachSwitchShapesTheInstallation) {
+  MakeDirectories(kRoot + "\\My Games");
+  char shortGames[MAX_PATH] = "";
+  GetShortPathNameA((kRoot + "\\My Games").c_str(), shortGames, sizeof shortGames);
   const struct {
     const char* arguments;
+    std::string given;  // after /D=; empty: the destination
     std::string destination;
     std::string group;
     bool desktop;
   } cases[] = {
-      {"/S /D=", kSpaced, "Tavlo", true},
-      {"/p \"/GROUP=Cards\\Tavlo\" /NODESKTOP /D=", kSpaced, "Cards\\Tavlo", false},
-      {"/S /group=Cards\\Tavlo /nodesktop", kDefault, "Cards\\Tavlo", false},
+      {"/S /D=", "", kSpaced, "Tavlo", true},
+      {"/p \"/GROUP=Cards\\Tavlo\" /NODESKTOP /D=", "", kSpaced, "Cards\\Tavlo", false},
+      {"/S /group=Cards\\Tavlo /nodesktop", "", kDefault, "Cards\\Tavlo", false},
+      {"/S /GROUP=Cards\\\\Tavlo. /D=", std::string(shortGames) + "\\Tavlo 3", kSpaced,
+       "Cards\\Tavlo", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
+    MakeDirectories(kRoot + "\\My Games");  // its short name is made from its long one
     std::string arguments = c.arguments;
-    if (arguments.back() == '=') arguments += c.destination;
+    if (arguments.back() == '=') arguments += c.given.empty() ? c.destination : c.given;
     EXPECT_EQ(RunSetup(arguments), ExitSuccess);
     EXPECT_EQ(ReadFileText(c.destination + "\\Tavlo.exe"), ReadFileText(StandinPath("Tavlo.exe")));
     EXPECT_EQ(RegistryText(AppPathsKey, ProductExeName, nullptr), c.destination + "\\Tavlo.exe");
@@ -134,6 +143,7 @@ TEST_F(UnattendedFlow, EachSwitchShapesTheInstallation) {
     EXPECT_EQ(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"), c.desktop);
     std::string record = ReadFileText(c.destination + "\\Uninstall.dat");
     EXPECT_NE(record.find("<FOLDER>" + group + "</FOLDER>"), std::string::npos) << record;
+    EXPECT_NE(record.find("<FILE>" + c.destination + "\\Tavlo.exe</FILE>"), std::string::npos);
     Clean();
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -30,13 +31,16 @@ namespace {
 const std::string kDest = "C:\\Program Files\\Tavlo";
 const std::string kEarlier = "C:\\Tavlo21";
 const std::string kFrench = "Fran\xE7" "ais";  // code page 1252
+const std::string kCardGames = "C:\\Card Games";
+const std::string kRootTavlo = "C:\\Tavlo";
 
 struct SystemState {
+  std::vector<std::string> drives;
   Snapshot files, keys;
 };
 
-SystemState Take() {
-  return {FileSnapshot({"C:"}, {"C:\\windows"}),
+SystemState Take(const std::vector<std::string>& drives = {"C:"}) {
+  return {drives, FileSnapshot(drives, {"C:\\windows"}),
           KeySnapshot({AppPathsKey, UninstallKey, "Software\\Quindle Software"})};
 }
 
@@ -46,10 +50,12 @@ bool Contains(const std::vector<std::string>& paths, const std::string& path) {
   return false;
 }
 
-// The system as it was, but for the expected leftovers and the uninstaller's temporary
-// copy, which must wait in the temporary folder for its deletion at the next restart.
-void ExpectAsBefore(const SystemState& before, const std::vector<std::string>& leftovers) {
-  SystemState after = Take();
+// The system as it was, but for the expected leftovers, and for what must wait for its
+// deletion at the next restart: the uninstaller's temporary copy in a temporary folder, and
+// the paths atRestart.
+void ExpectAsBefore(const SystemState& before, const std::vector<std::string>& leftovers,
+                    const std::vector<std::string>& atRestart = {}) {
+  SystemState after = Take(before.drives);
   EXPECT_EQ(Missing(after.keys, before.keys), std::vector<std::string>{});
   EXPECT_EQ(Missing(before.keys, after.keys), std::vector<std::string>{});
   EXPECT_EQ(Missing(before.files, after.files), std::vector<std::string>{});
@@ -59,13 +65,14 @@ void ExpectAsBefore(const SystemState& before, const std::vector<std::string>& l
   std::vector<std::string> added = Missing(after.files, before.files);
   for (const std::string& line : added) {
     std::string path = PathOf(line);
-    bool expected = Contains(leftovers, path) ||
-                    (StartsWithNoCase(path.c_str(), temp) && Contains(pending, path));
+    bool waits = StartsWithNoCase(path.c_str(), temp) || Contains(atRestart, path);
+    bool expected = Contains(leftovers, path) || (waits && Contains(pending, path));
     EXPECT_TRUE(expected) << "left behind: " << line;
   }
   std::vector<std::string> addedPaths;
   for (const std::string& line : added) addedPaths.push_back(PathOf(line));
   for (const std::string& path : leftovers) EXPECT_TRUE(Contains(addedPaths, path)) << path;
+  for (const std::string& path : atRestart) EXPECT_TRUE(Contains(pending, path)) << path;
 }
 
 // Setup.exe from its welcome page to Finish, with these choices, into destination; neither
@@ -120,12 +127,34 @@ class UninstallRoundTrip : public testing::Test {
   void TearDown() override { Clean(); }
   static void Clean() {
     RemoveInstalledProduct();
-    DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Cards");
-    DeleteTree("C:\\Games");
-    DeleteTree(kEarlier);
+    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+    for (const char* folder : {"Cards", "Games"}) DeleteTree(programs + "\\" + folder);
+    for (const char* link : {"Tavlo.lnk", "Uninstall Tavlo.lnk"})
+      DeleteFileA((programs + "\\" + link).c_str());
+    for (const std::string& folder : {std::string("C:\\Games"), kEarlier, kCardGames, kRootTavlo})
+      DeleteTree(folder);
+    if (GetDriveTypeA("V:\\") != DRIVE_NO_ROOT_DIR) DeleteTree("V:\\Tavlo");
     RemoveSharedUninstaller();
   }
 };
+
+// Tavlo.exe of this very version in directory, named in App Paths by registered (its path
+// in some form): an earlier installation that Setup finds.
+void LayOutEarlierInstallation(const std::string& directory, const std::string& registered) {
+  MakeDirectories(directory);
+  ASSERT_TRUE(CopyFileA(StandinPath("Tavlo.exe").c_str(), (directory + "\\Tavlo.exe").c_str(),
+                        FALSE));
+  RegKey appPaths, entry;
+  ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
+  ASSERT_TRUE(entry.Create(appPaths.get(), ProductExeName));
+  ASSERT_TRUE(entry.SetText(nullptr, registered.c_str()));
+}
+
+std::string ShortPath(const std::string& path) {
+  char shortPath[MAX_PATH] = "";
+  GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
+  return shortPath;
+}
 
 }  // namespace
 
@@ -194,3 +223,86 @@ TEST_F(UninstallRoundTrip, AnUpgradeOverVersion21LeavesOnlyTheRenamedLanguageFil
       << message;
   ExpectAsBefore(before, {kEarlier, french, brazilian});
 }
+
+// App Paths may name an earlier installation of this version in another form than Setup
+// writes: its short name, or the doubled backslash that a Browse to a drive's root gave.
+// Setup proposes its directory in the one form of every path and records every path in it,
+// byte for byte as for that directory, so that the registered quiet command removes all.
+TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole) {
+  const std::string longName = kCardGames + "\\Tavlo Earlier";
+  const struct {
+    const char* what;
+    std::string directory;
+    bool shortName;
+    std::string registered;  // when not by its short name
+  } cases[] = {
+      {"by its short name", longName, true, ""},
+      {"by a drive's root and a doubled backslash", kRootTavlo, false, "C:\\\\Tavlo\\Tavlo.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SystemState before = Take();
+    MakeDirectories(c.directory);
+    std::string registered = c.shortName ? ShortPath(c.directory) + "\\Tavlo.exe" : c.registered;
+    ASSERT_NE(registered, c.directory + "\\Tavlo.exe") << "the same form";
+    LayOutEarlierInstallation(c.directory, registered);
+    wizard::Choices choices;
+    InstallThroughTheWizard(choices, c.directory);
+    EXPECT_EQ(ReadFileText(c.directory + "\\Uninstall.dat"),
+              UninstallDat(CompleteRecord(c.directory, true)));
+    EXPECT_EQ(UninstallByTheQuietCommand(), 0);
+    // The folders above the directory were there before Setup, and stay.
+    DeleteTree(kCardGames);
+    ExpectAsBefore(before, {});
+  }
+}
+
+// On another volume than the temporary folder's, the running uninstaller's file cannot be
+// moved out of the way: it goes at the next restart with its folder, and the quiet command
+// succeeds, saying that a restart finishes it. Setup finds the directory through an earlier installation there (the folder
+// picker of a fresh Wine prefix does not list a drive mapped after its start).
+TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
+  if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
+    GTEST_SKIP() << "no other volume as drive V: (scripts/test mounts one when it may)";
+  SystemState before = Take({"C:", "V:"});
+  LayOutEarlierInstallation("V:\\Tavlo", "V:\\Tavlo\\Tavlo.exe");
+  InstallThroughTheWizard({}, "V:\\Tavlo");
+  EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"),
+            UninstallDat(CompleteRecord("V:\\Tavlo", true)));
+  EXPECT_EQ(UninstallByTheQuietCommand(), ExitRestartNeeded);
+  ExpectAsBefore(before, {}, {"V:\\Tavlo\\Uninstall.exe", "V:\\Tavlo"});
+}
+
+// A group name that Windows stores under another name is stored as Windows stores it; the
+// empty group, which the picker gives for the Programs folder itself, puts the shortcuts
+// straight in it. Either way the quiet command removes them.
+struct GroupCase {
+  const char* name;
+  const char* typed;
+  const char* stored;
+};
+
+class GroupRoundTrip : public UninstallRoundTrip,
+                       public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupRoundTrip, TheShortcutsGoWithTheInstallation) {
+  SystemState before = Take();
+  wizard::Choices choices;
+  choices.group = GetParam().typed;
+  InstallThroughTheWizard(choices, kDest);
+  const std::string stored = GetParam().stored;
+  const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+  EXPECT_TRUE(FileExists((stored.empty() ? programs : programs + "\\" + stored) + "\\Tavlo.lnk"));
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"),
+            UninstallDat(CompleteRecord(kDest, true, stored)));
+  EXPECT_EQ(UninstallByTheQuietCommand(), 0);
+  ExpectAsBefore(before, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, GroupRoundTrip,
+    testing::Values(GroupCase{"TrailingDot", "Tavlo.", "Tavlo"},
+                    GroupCase{"TrailingSpace", "Tavlo ", "Tavlo"}, GroupCase{"Dot", ".", ""},
+                    GroupCase{"DoubledBackslash", "Games\\\\Tavlo", "Games\\Tavlo"},
+                    GroupCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });

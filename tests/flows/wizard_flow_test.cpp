@@ -143,6 +143,7 @@ TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserO
       {"C:\\Games", GroupNameFault::OutsideProgramsFolder},
       {"Tavlo: the game", GroupNameFault::ForbiddenCharacter},
       {"Games\\NUL", GroupNameFault::ReservedName},
+      {"Games\\NUL ", GroupNameFault::ReservedName},  // the device, once the space goes
   };
   bool finished = RunDriven([&refused](HWND sheet) {
     wizard::GoToDestination(sheet);
@@ -160,8 +161,14 @@ TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserO
       EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_GROUP);
       EXPECT_STREQ(setupState.programGroup, "Tavlo");
     }
-    // Sub-folders are allowed.
-    wizard::SetPageText(sheet, IDC_GROUP_EDIT, "Games\\Cards\\Tavlo");
+    // Sub-folders are allowed, under the names Windows gives them, which the page then
+    // shows.
+    wizard::SetPageText(sheet, IDC_GROUP_EDIT, "Games\\\\Cards\\Tavlo. ");
+    wizard::Press(sheet, PSBTN_NEXT);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
+    wizard::Press(sheet, PSBTN_BACK);
+    ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    EXPECT_EQ(wizard::PageText(sheet, IDC_GROUP_EDIT), "Games\\Cards\\Tavlo");
     wizard::Press(sheet, PSBTN_NEXT);
     ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
     wizard::Press(sheet, PSBTN_NEXT);

@@ -10,8 +10,8 @@ TEST(SingleRun, TheClaimIsHeldUntilItsOwnerGoes) {
     ASSERT_TRUE(first.Take());
     RunClaim second;
     EXPECT_FALSE(second.Take());
-    EXPECT_FALSE(second.ShareWithChildren()) << "a claim not held cannot be shared";
-    EXPECT_TRUE(first.ShareWithChildren());
+    EXPECT_EQ(second.get(), nullptr) << "a claim not held has nothing to give";
+    EXPECT_NE(first.get(), nullptr);
   }
   RunClaim later;
   EXPECT_TRUE(later.Take());

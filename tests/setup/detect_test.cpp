@@ -100,6 +100,30 @@ TEST_F(Detection, ComparesTheInstalledFileVersionWithTheOneBeingInstalled) {
   }
 }
 
+// App Paths may name the game in another form than Setup writes: a short name, or the
+// doubled backslash that a Browse to a drive's root gave. The directory is proposed, and
+// later recorded, in the one form of every path.
+TEST_F(Detection, TakesTheDirectoryInTheOneFormOfEveryPath) {
+  const std::string dir = "C:\\DetectTest\\Card Games\\Tavlo Earlier";
+  MakeDirectories(dir);
+  ASSERT_TRUE(CopyFileA(GameStandin().c_str(), (dir + "\\Tavlo.exe").c_str(), FALSE));
+  char shortDir[MAX_PATH];
+  ASSERT_GT(GetShortPathNameA(dir.c_str(), shortDir, sizeof shortDir), 0u);
+  ASSERT_NE(std::string(shortDir), dir) << "no short name to read back";
+  for (const std::string& value :
+       {std::string(shortDir) + "\\Tavlo.exe",
+        std::string("C:\\\\DetectTest\\Card Games\\\\Tavlo Earlier\\Tavlo.exe"),
+        std::string("c:/DetectTest/Card Games/Tavlo Earlier/Tavlo.exe")}) {
+    SCOPED_TRACE(value);
+    ResetSetupState();
+    SetAppPathValue(REG_SZ, value.c_str(), DWORD(value.size() + 1));
+    DetectPreviousInstall();
+    EXPECT_TRUE(setupState.earlierInstalled);
+    EXPECT_STREQ(setupState.installedDir, dir.c_str());
+    EXPECT_STREQ(setupState.destinationDir, dir.c_str());
+  }
+}
+
 TEST_F(Detection, KeepsTheFirst63CharactersOfALongProductVersion) {
   InstallGame(Probe("long_text"), "C:\\DetectTest\\Long");
   DetectPreviousInstall();

@@ -6,5 +6,9 @@
 
 std::string HostPath(const std::string& linuxPath);
 
+// The Linux path of a Windows path of the prefix (C:\x is $WINEPREFIX/drive_c/x), for a
+// program of the Linux side; empty when not under Wine.
+std::string LinuxPath(const std::string& windowsPath);
+
 // The stand-in file that a catalogue row ("Cardsets\Dutch.png") was packed from.
 std::string StandinPath(const char* catalogueName);

@@ -1,5 +1,7 @@
 #include "tests/support/system.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include "common/owners.h"
@@ -101,6 +103,27 @@ std::string SpecialFolder(int csidl) {
   return path;
 }
 
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::string DaclOf(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return "";
+  char* text = nullptr;
+  std::string daclText;
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+                                                           DACL_SECURITY_INFORMATION, &text,
+                                                           nullptr))
+    daclText = text;
+  LocalFree(text);
+  LocalFree(descriptor);
+  return daclText;
+}
+
 Link ReadLink(const std::string& path) {
   Link link;
   ComPtr<IShellLinkA> shell;
@@ -119,6 +142,18 @@ Link ReadLink(const std::string& path) {
   return link;
 }
 
+bool WriteLink(const std::string& path, const std::string& target) {
+  ComPtr<IShellLinkA> shell;
+  ComPtr<IPersistFile> file;
+  WCHAR wide[MAX_PATH];
+  return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IShellLinkA, shell.out())) &&
+         SUCCEEDED(shell->SetPath(target.c_str())) &&
+         SUCCEEDED(shell->QueryInterface(IID_IPersistFile, file.out())) &&
+         MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) != 0 &&
+         SUCCEEDED(file->Save(wide, TRUE));
+}
+
 void RemoveInstalledProduct() {
   // With any journal a failed test left, which the next start would carry out.
   DeleteTree(SpecialFolder(CSIDL_COMMON_APPDATA) + "\\Quindle Software");
@@ -135,8 +170,10 @@ std::string UninstallDat(const UninstallEntries& entries) {
   return text + "</UNINSTALL>\r\n";
 }
 
-UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut) {
-  const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo";
+UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut,
+                                const std::string& groupName) {
+  const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+  const std::string group = groupName.empty() ? programs : programs + "\\" + groupName;
   UninstallEntries entries = {{"APPNAME", "Tavlo"}};
   std::vector<std::string> folders = {destination};
   for (int row = 0; row < FileTableCount; ++row) {
@@ -154,7 +191,12 @@ UninstallEntries CompleteRecord(const std::string& destination, bool desktopShor
   if (desktopShortcut)
     entries.push_back({"FILE", SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"});
   for (const std::string& folder : folders) entries.push_back({"FOLDER", folder});
-  entries.push_back({"FOLDER", group});
+  // Every folder of the group's name, outermost first; none for the Programs folder itself.
+  for (size_t end = 0; end < groupName.size(); ++end) {
+    end = groupName.find('\\', end);
+    if (end == std::string::npos) end = groupName.size();
+    entries.push_back({"FOLDER", programs + "\\" + groupName.substr(0, end)});
+  }
   entries.push_back({"APPKEY", "Tavlo.exe"});
   entries.push_back({"UNINSTKEY", "Tavlo"});
   return entries;

@@ -26,11 +26,22 @@ std::string RegistryText(const char* parent, const char* sub, const char* name,
 DWORD RegistryNumber(const char* parent, const char* sub, const char* name);
 std::string SpecialFolder(int csidl);
 
+// Whether the tests run under Wine rather than on Windows.
+bool UnderWine();
+
+// The DACL of a file or folder as the system hands it back, in its text form (SDDL);
+// empty when it cannot be read. Wine 8 keeps no descriptor of a file of its own: it maps a
+// DACL onto the Unix mode bits and makes one up from them when asked, so there the text
+// tells only what those bits keep.
+std::string DaclOf(const std::string& path);
+
 // What a shell link (.lnk) points to; empty fields when it cannot be read. Needs COM.
 struct Link {
   std::string target, workdir, description;
 };
 Link ReadLink(const std::string& path);
+// Saves a shell link at path that starts target. Needs COM. False when it was not saved.
+bool WriteLink(const std::string& path, const std::string& target);
 
 // setupState at its initial values for a test, as the entry point starts a run: dialogs
 // and payload come from this test program's own resources, item lists are freed by the
@@ -41,9 +52,11 @@ void StartFreshState();
 using UninstallEntries = std::vector<std::pair<std::string, std::string>>;
 std::string UninstallDat(const UninstallEntries& entries);
 
-// What a finished first install into destination records, with the program group Tavlo,
-// in the order Uninstall.dat lists it.
-UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut);
+// What a finished first install into destination records, with the program group of that
+// name (in the form Setup stores it, "" for the Programs folder itself; each of its folders
+// made by the install), in the order Uninstall.dat lists it.
+UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut,
+                                const std::string& groupName = "Tavlo");
 
 // Removes everything an install at the default places leaves: the default destination,
 // the program group Tavlo, the desktop link, the App Paths and Uninstall keys, and the

@@ -166,7 +166,7 @@ void WalkToFinish(HWND sheet, DWORD processId, const Choices& choices) {
     driver::Press(warning, IDC_WARNING_OTHER);  // Continue
   }
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_GROUP));
-  if (!choices.group.empty()) SetPageText(sheet, IDC_GROUP_EDIT, choices.group);
+  if (choices.group) SetPageText(sheet, IDC_GROUP_EDIT, *choices.group);
   Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(WaitForPage(sheet, IDD_PAGE_DESKTOP));
   if (!choices.desktopShortcut) Click(sheet, IDC_DESKTOP_CHECK);

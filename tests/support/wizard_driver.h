@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ void CancelAndExit(HWND sheet, DWORD processId = 0);
 // What a user chooses on the way to Finish; left as they are, the wizard's own proposals.
 struct Choices {
   std::string browseTo;        // a folder to pick with Browse: the destination is made in it
-  std::string group;           // typed into the group page
+  std::optional<std::string> group;  // typed into the group page ("" empties it)
   bool otherDirectoryWarning = false;  // that pick warns about the earlier installation's
                                        // directory: Continue
   bool desktopShortcut = true;

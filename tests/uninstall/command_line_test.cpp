@@ -7,29 +7,28 @@
 TEST(CommandLine, ReadsTheOptionsOfBothProcesses) {
   const struct {
     const char* line;
-    bool silent, copy;
-    uint64_t wait;
+    bool silent, copy, wait;
     const char* directory;  // null: none
   } cases[] = {
-      {"", false, false, 0, nullptr},
-      {"/S", true, false, 0, nullptr},
-      {"  /s\t", true, false, 0, nullptr},
-      {"/S /COPY /D=C:\\Program Files\\Tavlo", true, true, 0, "C:\\Program Files\\Tavlo"},
-      {"/copy /WAIT=1234 /d=C:\\Tavlo", false, true, 1234, "C:\\Tavlo"},
-      {"/D=C:\\My Games\\Tavlo /S", false, false, 0, "C:\\My Games\\Tavlo /S"},
-      {"/D=", false, false, 0, ""},
-      {"/Silent /S2 /COPYX /Dx=C:\\", false, false, 0, nullptr},
-      {"/WAIT=12ab", false, false, 0, nullptr},
-      {"/WAIT=18446744073709551616", false, false, 0, nullptr},  // 2 to the 64th
-      {"/WAIT=", false, false, 0, nullptr},
-      {"\"/S\"", false, false, 0, nullptr},
+      {"", false, false, false, nullptr},
+      {"/S", true, false, false, nullptr},
+      {"  /s\t", true, false, false, nullptr},
+      {"/S /COPY /D=C:\\Program Files\\Tavlo", true, true, false, "C:\\Program Files\\Tavlo"},
+      {"/copy /wait /d=C:\\Tavlo", false, true, true, "C:\\Tavlo"},
+      {"/D=C:\\My Games\\Tavlo /S", false, false, false, "C:\\My Games\\Tavlo /S"},
+      {"/D=", false, false, false, ""},
+      {"/Silent /S2 /COPYX /Dx=C:\\", false, false, false, nullptr},
+      // Whom to wait for is never a number on the line: the system names the parent.
+      {"/WAIT=1234", false, false, false, nullptr},
+      {"/WAITING", false, false, false, nullptr},
+      {"\"/S\"", false, false, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Options options = ParseCommandLine(c.line);
     EXPECT_EQ(options.silent, c.silent);
     EXPECT_EQ(options.copy, c.copy);
-    EXPECT_EQ(options.waitHandle, c.wait);
+    EXPECT_EQ(options.waitForParent, c.wait);
     if (c.directory == nullptr) {
       EXPECT_EQ(options.directory, nullptr);
     } else {
@@ -47,13 +46,14 @@ TEST(CommandLine, ReadsTheLogAndRefusesWhatIsNotOursOnlyWhenSilent) {
   } cases[] = {
       {"/S /LOG=C:\\u.log", "C:\\u.log", false},
       {"/log=\"C:\\My Logs\\u.log\" /S /COPY /D=C:\\Tavlo", "C:\\My Logs\\u.log", false},
-      {"/S /COPY /WAIT=12 /LOG=\"C:\\a b.log\" /D=C:\\x", "C:\\a b.log", false},
+      {"/WAIT /COPY /LOG=\"C:\\a b.log\" /D=C:\\x", "C:\\a b.log", false},
       {"\"/LOG=C:\\a b.log\" /S", "C:\\a b.log", false},
       {"/S /X", "", true},
       {"/S \"/S\"", "", true},
       {"/S /LOG=", "", true},
       {"/S /LOG=\"\"", "", true},
-      {"/S /WAIT=12ab", "", true},
+      {"/S /WAIT=12", "", true},  // a number on the line is never ours
+      {"/S /WAIT", "", false},
       {"/X /LOG=", "", false},  // without /S, passed over as ever
       {"/S /D=C:\\Program Files\\Tavlo /X", "", false},  // all of it the directory
   };

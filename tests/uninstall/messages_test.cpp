@@ -12,9 +12,10 @@ const std::string kIntro =
     "Tavlo was removed from your computer, except for these items, which Setup did not "
     "install or which could not be removed:\n\n";
 
-std::string Message(const Leftovers& leftovers, size_t size = MessageSize) {
+std::string Message(const Leftovers& leftovers, const char* keptIn = nullptr,
+                    size_t size = MessageSize) {
   std::string text(size, '#');
-  leftovers.FinalMessage(text.data(), size);
+  leftovers.FinalMessage(text.data(), size, keptIn);
   return text.c_str();
 }
 
@@ -43,6 +44,16 @@ TEST(ClosingMessage, NamesWhatStayedAndTheFoldersThatHoldIt) {
                                   "\n" + kDest + "\\Cardsets");
 }
 
+// When an entry of the record stayed, the uninstaller stays with its record, to be run again.
+TEST(ClosingMessage, SaysWhereTheUninstallerStaysWhenItDoes) {
+  Leftovers refused;
+  refused.AddPath("C:\\Windows\\win.ini");
+  EXPECT_EQ(Message(refused, kDest.c_str()),
+            kIntro + "C:\\Windows\\win.ini\n\nThe folder C:\\Windows still holds them.\n\n"
+                     "The uninstall program stays in " + kDest +
+                " with its list of these items: run it again once they are gone.");
+}
+
 TEST(ClosingMessage, NamesTheFirstTenItemsAndCountsTheRest) {
   Leftovers many;
   for (int i = 1; i <= 13; ++i) many.AddPath((kDest + "\\File" + std::to_string(i)).c_str());
@@ -57,6 +68,6 @@ TEST(ClosingMessage, StaysWithinItsBufferWhateverTheItems) {
   Leftovers long_items;
   std::string path = "C:\\" + std::string(600, 'p');
   for (int i = 0; i < 12; ++i) long_items.AddPath((path + std::to_string(i)).c_str());
-  EXPECT_EQ(Message(long_items, 64).size(), 63u);
+  EXPECT_EQ(Message(long_items, nullptr, 64).size(), 63u);
   EXPECT_LT(Message(long_items).size(), MessageSize);
 }

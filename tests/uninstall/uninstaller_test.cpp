@@ -2,6 +2,7 @@
 // what it keeps, the file in use, bad records, entries it must pass over, links, and keys
 // another installation has taken over.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -68,18 +69,17 @@ bool MakeLink(const std::string& link, const std::string& unixTarget) {
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
 }
 
-// Removes the link MakeLink made, with the Unix rm: the system's own deletion follows it, or,
-// once its target is gone, stops at it, and the folder that holds it can then never go.
+// Removes a Unix symbolic link of the prefix, which Wine can neither delete nor, once its
+// target is gone, even see. Returns once the shell that removes it has run (it leaves a
+// marker last).
 void RemoveLink(const std::string& link) {
-  const std::string folder = link.substr(0, link.rfind('\\'));
-  const std::string name = link.substr(link.rfind('\\') + 1);
-  auto listed = [&] {
-    std::vector<std::string> names = FolderNames(folder);
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  if (!listed()) return;
-  ProgramRun rm("Z:\\bin\\rm", "-f \"" + name + "\"", folder);
-  for (int wait = 0; wait < 100 && listed(); ++wait) Sleep(50);
+  const std::string done = "C:\\UninstallTest.removed";
+  const std::string linuxLink = LinuxPath(link), marker = LinuxPath(done);
+  if (linuxLink.empty() || marker.empty()) return;
+  DeleteFileA(done.c_str());
+  ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"");
+  for (int wait = 0; wait < 100 && !Exists(done); ++wait) Sleep(50);
+  DeleteFileA(done.c_str());
 }
 
 class Uninstaller : public testing::Test {
@@ -87,8 +87,11 @@ class Uninstaller : public testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
   static void Clean() {
+    // Links first: a tree deleted through one would take the target's contents with it.
     RemoveLink(kDir + "\\Linked");
+    RemoveLink(kDir);
     DeleteTree(kRoot);
+    DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\TavloTest");
     DeleteTree(kVictims);
     DeleteKey(AppPathsKey, "Tavlo.exe");
     DeleteKey(UninstallKey, "Tavlo");
@@ -183,10 +186,18 @@ TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
 
 // Cancel, or a silent run, stops at the file in use: what was removed before it is gone,
 // and the record lists exactly what is still there, so that a later uninstall finishes.
+// Every entry not reached stays, in the form it was written in: here a file recorded by its
+// short name, which a later run understands and removes.
 TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "cancelled");
-    Install(Record({{"FILE", kDir + "\\Gone before.txt"}, {"FILE", "relative.txt"}}));
+    MakeDirectories(kDir);
+    WriteFileText(kDir + "\\Saved game notes.txt", "made by a run");
+    char shortName[MAX_PATH] = "";
+    GetShortPathNameA((kDir + "\\Saved game notes.txt").c_str(), shortName, sizeof shortName);
+    Install(Record({{"FILE", kDir + "\\Gone before.txt"},
+                    {"FILE", "relative.txt"},
+                    {"FILE", shortName}}));
     {
       Handle held(CreateFileA((kDir + "\\Cardsets\\Dutch.png").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr));
@@ -209,6 +220,7 @@ TEST_F(Uninstaller, StoppedAtAFileInUseItLeavesARecordOfWhatIsStillThere) {
                             {"FILE", kDir + "\\ReadMe.txt"},
                             {"FILE", kDir + "\\Uninstall.exe"},
                             {"FILE", kDir + "\\Uninstall.dat"},
+                            {"FILE", shortName},
                             {"FOLDER", kDir},
                             {"FOLDER", kDir + "\\Cardsets"},
                             {"APPKEY", "Tavlo.exe"},
@@ -283,14 +295,17 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
 }
 
 // Entries no installation may hold are passed over without harm: relative paths, paths out
-// of the installation or reaching out of it, over-long ones, duplicates in other letters, a
-// folder listed as a file.
+// of the installation or reaching out of it, over-long ones, duplicates in other forms, a
+// folder listed as a file. What such an entry names and is there counts as left over: it
+// is named, and it stays in the record with the uninstaller and its Uninstall key, so that
+// the uninstall can be run again; once it is gone, that run finishes.
 TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
   MakeDirectories(kVictims);
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
     WriteFileText(kVictims + "\\" + name, "not Tavlo's");
+  const std::string outside = kDir + "\\..\\..\\UninstallVictims\\Tavlo.exe";
   Install(Record({{"FILE", kVictims + "\\Victim.txt"},
-                  {"FILE", kDir + "\\..\\..\\UninstallVictims\\Tavlo.exe"},
+                  {"FILE", outside},
                   {"FILE", "\\UninstallVictims\\relative.txt"},  // on the current drive
                   {"FILE", "Tavlo.exe"},
                   {"FILE", kDir + "\\" + std::string(300, 'x')},
@@ -302,10 +317,36 @@ TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
                   {"FILE", ""},
                   {"CLASSKEY", "TavloTest.Other"}}));
   SetValue("Software\\Classes", "TavloTest.Other", nullptr, "another program's");
-  EXPECT_EQ(RemoveSilently(), ExitSuccess);
+  std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
+  EXPECT_EQ(message.rfind(kIntro, 0), 0u) << message;
+  for (const std::string& item : {kVictims + "\\Victim.txt", kVictims + "\\Tavlo.exe", kVictims})
+    EXPECT_NE(message.find("\n" + item + "\n"), std::string::npos) << item << "\n" << message;
+  EXPECT_NE(message.find("\n\nThe uninstall program stays in " + kDir + " with its list"),
+            std::string::npos)
+      << message;
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
     EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
   EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
+  EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
+  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+  EXPECT_TRUE(Exists(kProgram));
+  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"),
+            UninstallDat({{"APPNAME", "Tavlo"},
+                          {"FILE", kDir + "\\Uninstall.exe"},
+                          {"FILE", kDir + "\\Uninstall.dat"},
+                          {"FILE", kVictims + "\\Victim.txt"},
+                          {"FILE", outside},
+                          {"FOLDER", kVictims},
+                          {"FOLDER", kRoot},
+                          {"FOLDER", kDir},
+                          {"UNINSTKEY", "Tavlo"}}));
+  // Silently the same, told by the exit code; then, with what stayed gone, all goes.
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  EXPECT_TRUE(Exists(kProgram));
+  DeleteTree(kVictims);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(kRoot));
   ExpectAllGone();
 }
@@ -343,6 +384,81 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
   EXPECT_TRUE(Exists(kDir + "\\Linked"));
   EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+}
+
+// A record entry that names a device (NUL, COM1) is never opened: it is left over, named
+// and kept in the record, and does not stop the removal of the rest.
+TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
+  Install(Record({{"FILE", kDir + "\\NUL"}, {"FILE", kDir + "\\Saves\\com1.txt"}}));
+  std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
+  EXPECT_NE(message.find("\n" + kDir + "\\NUL\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n" + kDir + "\\Saves\\com1.txt\n"), std::string::npos) << message;
+  EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
+  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+  const std::string kept = UninstallDat({{"APPNAME", "Tavlo"},
+                                         {"FILE", kDir + "\\Uninstall.exe"},
+                                         {"FILE", kDir + "\\Uninstall.dat"},
+                                         {"FILE", kDir + "\\NUL"},
+                                         {"FILE", kDir + "\\Saves\\com1.txt"},
+                                         {"FOLDER", kDir},
+                                         {"UNINSTKEY", "Tavlo"}});
+  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
+  // Silently the same, any number of times.
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
+}
+
+// A shortcut in the Programs or desktop folders goes only while it starts something in the
+// installation: one of the same name that another program put there since stays, and so
+// does the folder that holds it.
+TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
+  const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\TavloTest";
+  MakeDirectories(group);
+  {
+    ComInit com;
+    ASSERT_TRUE(WriteLink(group + "\\Tavlo.lnk", kDir + "\\Tavlo.exe"));
+    ASSERT_TRUE(WriteLink(group + "\\ReadMe.lnk", "C:\\windows\\notepad.exe"));
+  }
+  Install(Record({{"FILE", group + "\\Tavlo.lnk"},
+                  {"FILE", group + "\\ReadMe.lnk"},
+                  {"FOLDER", group}}));
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  EXPECT_FALSE(Exists(group + "\\Tavlo.lnk"));
+  EXPECT_TRUE(Exists(group + "\\ReadMe.lnk"));
+  ExpectAllGone();
+}
+
+// The installation folder swapped for a link to another while the removal works in it
+// leads nowhere: what the removal still meets lies elsewhere now, and stays. A watcher of
+// the Linux side, where no Windows rule holds the folder in place, swaps it the moment the
+// first file in it is deleted; the other folder holds files of the same names.
+TEST_F(Uninstaller, RemovesNothingThroughTheInstallationFolderSwappedForALink) {
+  UninstallEntries many;
+  for (int i = 0; i < 300; ++i)
+    many.push_back({"FILE", kDir + "\\File" + std::to_string(i) + ".txt"});
+  Install(Record(many));
+  MakeDirectories(kVictims);
+  for (const auto& entry : many) {
+    const std::string name = entry.second.substr(kDir.size());
+    WriteFileText(kDir + name, "Tavlo's");
+    WriteFileText(kVictims + name, "not Tavlo's");
+  }
+  const Snapshot victims = FileSnapshot({kVictims});
+  const std::string watching = kRoot + "\\watching";
+  std::string arguments;
+  for (const std::string& argument :
+       {std::string(SWAP_WATCHER_PATH), LinuxPath(kDir), LinuxPath(kVictims), LinuxPath(watching)})
+    arguments += "\"" + argument + "\" ";
+  ProgramRun watcher("Z:\\usr\\bin\\python3", arguments);
+  for (int wait = 0; wait < 200 && !Exists(watching); ++wait) Sleep(50);
+  if (!Exists(watching)) GTEST_SKIP() << "no watcher: Python 3 on the Linux side, through drive Z:";
+  int code = RemoveSilently();
+  EXPECT_EQ(Differences(victims, FileSnapshot({kVictims})), "");
+  if (!FileExists(kDir + ".swapped\\File299.txt"))
+    GTEST_SKIP() << "the watcher swapped the folder only after the removal was done with it";
+  EXPECT_EQ(code, ExitFailed);  // what it could no longer reach is left over
 }
 
 // The codes a deployment tool reads, and the log it keeps: a bad command line and a log that

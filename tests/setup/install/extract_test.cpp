@@ -2,6 +2,7 @@
 #include "setup/install/extract.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "common/owners.h"
 #include "common/text.h"
 #include "resources/ids.h"
+#include "setup/install/install_folder.h"
 #include "setup/state.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -177,4 +181,51 @@ TEST_F(Extraction, ACancelStopsAfterTheCurrentPieceAndReturnsTrue) {
   EXPECT_EQ(written.size(), 1024u);
   EXPECT_EQ(written, ReadFileText(StandinPath("Tavlo.exe")).substr(0, 1024));
   EXPECT_EQ(Recorded().back(), "FILE " + kRoot + "\\Tavlo.exe");
+}
+
+// The destination Setup makes outside Program Files takes Program Files' permissions, not
+// its parent's; one that was there keeps its own, and one below Program Files inherits.
+// Each is read back from the system and set against a folder made beside it, with that
+// descriptor or with none.
+TEST_F(Extraction, GivesTheDestinationItMakesOutsideProgramFilesTheirPermissions) {
+  const int row = RowOf("ReadMe.txt");
+  SecurityDescriptor programFiles(ProgramFilesPermissions);
+  ASSERT_TRUE(programFiles.ok());
+  MakeDirectories(kRoot);
+  const std::string withPermissions = kRoot + "\\With", inherited = kRoot + "\\Inherited";
+  ASSERT_TRUE(CreateDirectoryA(withPermissions.c_str(), programFiles.attributes()));
+  ASSERT_TRUE(CreateDirectoryA(inherited.c_str(), nullptr));
+  ASSERT_NE(DaclOf(withPermissions), DaclOf(inherited)) << "the check would tell nothing";
+  if (!UnderWine()) {
+    EXPECT_EQ(DaclOf(withPermissions),
+              "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+  }
+
+  const std::string made = kRoot + "\\Games\\Tavlo";
+  CopyText(setupState.destinationDir, made.c_str());
+  StartRun();
+  ASSERT_TRUE(InstallFile(nullptr, row));
+  EXPECT_EQ(DaclOf(made), DaclOf(withPermissions));
+  EXPECT_EQ(DaclOf(kRoot + "\\Games"), DaclOf(inherited));  // made for it, not it
+
+  const std::string existing = kRoot + "\\Existing";
+  MakeDirectories(existing);
+  const std::string before = DaclOf(existing);
+  CopyText(setupState.destinationDir, existing.c_str());
+  ASSERT_TRUE(InstallFile(nullptr, row));
+  EXPECT_EQ(DaclOf(existing), before);
+
+  char programFilesPath[MAX_PATH];
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, programFilesPath, CSIDL_PROGRAM_FILES, FALSE));
+  const std::string below = std::string(programFilesPath) + "\\TavloExtractTest";
+  const std::string beside = std::string(programFilesPath) + "\\TavloExtractReference";
+  DeleteTree(below);
+  DeleteTree(beside);
+  ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr));
+  CopyText(setupState.destinationDir, below.c_str());
+  EXPECT_TRUE(InstallFile(nullptr, row));
+  EXPECT_EQ(DaclOf(below), DaclOf(beside));
+  EXPECT_NE(DaclOf(below), DaclOf(withPermissions));
+  DeleteTree(below);
+  DeleteTree(beside);
 }

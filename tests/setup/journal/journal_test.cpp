@@ -21,6 +21,9 @@
 
 namespace {
 
+// What Setup uses for its folders, without the permissions of a destination.
+bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+
 const std::string kRoot = "C:\\JournalTest";
 const std::string kDest = kRoot + "\\Tavlo";
 
@@ -71,7 +74,7 @@ TEST_F(JournalTest, WhatAKilledRunChangedIsInItsJournal) {
     ASSERT_TRUE(journal->Begin(place));
     EXPECT_TRUE(journal->KeepAside((kDest + "\\Old.wav").c_str()));
     EXPECT_TRUE(journal->Move((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str()));
-    EXPECT_TRUE(journal->CreateFolder((kDest + "\\Cardsets").c_str()));
+    EXPECT_TRUE(journal->CreateFolder((kDest + "\\Cardsets").c_str(), MakeFolder));
     for (const char* name : {"Cardsets\\Ornate.png", "Tavlo.exe"}) {
       ASSERT_TRUE(journal->WillWrite((kDest + "\\" + name).c_str()));
       ASSERT_TRUE(WriteFileText(kDest + "\\" + name, "this run"));

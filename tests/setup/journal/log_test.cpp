@@ -19,6 +19,9 @@
 
 namespace {
 
+// What Setup uses for its folders, without the permissions of a destination.
+bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+
 const std::string kRoot = "C:\\LogTest";
 const std::string kDest = kRoot + "\\Tavlo";
 
@@ -132,7 +135,7 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   EXPECT_TRUE(journal.KeepAside((kDest + "\\Old.wav").c_str()));
   EXPECT_FALSE(journal.KeepAside((kDest + "\\Gone.wav").c_str()));
   ASSERT_TRUE(journal.Move((kDest + "\\Lang.qlf").c_str(), (kDest + "\\Lang (v2.1).qlf").c_str()));
-  ASSERT_TRUE(journal.CreateFolder((kDest + "\\Cardsets").c_str()));
+  ASSERT_TRUE(journal.CreateFolder((kDest + "\\Cardsets").c_str(), MakeFolder));
   for (const char* name : {"Tavlo.exe", "Cardsets\\Dutch.png", "Tavlo.exe"}) {
     const std::string path = kDest + "\\" + name;
     ASSERT_TRUE(journal.WillWrite(path.c_str())) << name;  // the second time over its own

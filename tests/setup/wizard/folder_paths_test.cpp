@@ -11,8 +11,8 @@ TEST(FolderPaths, TheProductDirectoryIsMadeInTheChosenFolder) {
   } cases[] = {
       {"D:\\Games", "D:\\Games\\Tavlo"},
       {"C:\\Program Files", "C:\\Program Files\\Tavlo"},
-      // A drive's root already ends in a backslash; the join does not look.
-      {"D:\\", "D:\\\\Tavlo"},
+      // A drive's root already ends in its backslash.
+      {"D:\\", "D:\\Tavlo"},
       // Choosing an existing product directory nests another one in it.
       {"C:\\Program Files\\Tavlo", "C:\\Program Files\\Tavlo\\Tavlo"},
       {"", "\\Tavlo"},

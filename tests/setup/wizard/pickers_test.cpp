@@ -129,8 +129,8 @@ TEST_F(FolderPickers, TheDestinationIsTheProductDirectoryInTheChosenFolder) {
     std::string destination;
   } cases[] = {
       {"a folder", {kRoot + "\\Games", IDOK}, kRoot + "\\Games\\Tavlo"},
-      // The root's path ends in a backslash already; the join does not look.
-      {"a drive's root", {"C:\\", IDOK}, "C:\\\\Tavlo"},
+      // The root's path ends in its backslash: one backslash before Tavlo all the same.
+      {"a drive's root", {"C:\\", IDOK}, "C:\\Tavlo"},
       // The picker opens on the folder that holds the current destination.
       {"the folder it opened on", {"", IDOK}, kRoot + "\\Games\\Tavlo"},
   };

@@ -1,0 +1,52 @@
+#include "common/system_paths.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "common/paths.h"
+#include "common/text.h"
+
+namespace {
+
+// The length of the root of a canonical path: "X:", or "\\server\share".
+size_t RootLength(const char* path) {
+  if (path[1] == ':') return 2;
+  const char* share = strchr(path + 2, '\\');
+  const char* end = share != nullptr ? strchr(share + 1, '\\') : nullptr;
+  return end != nullptr ? size_t(end - path) : strlen(path);
+}
+
+}  // namespace
+
+bool CanonicalPath(const char* given, char* out, size_t size) {
+  char text[MAX_PATH];
+  // The text decides first: the system would take a relative path from the current folder,
+  // and turn a path that names a device into the device.
+  if (!CanonicalPathText(given, text, sizeof text) || NamesDevice(text)) return false;
+  // The longest leading part that exists, in its long names; the rest as it is written.
+  // Looking up what does not exist is no error of the caller's: its last error stays.
+  DWORD callersError = GetLastError();
+  size_t rootLength = RootLength(text);
+  size_t existing = strlen(text);
+  char longForm[MAX_PATH];
+  for (;;) {
+    char asked[MAX_PATH];
+    // A drive's root alone ("C:") would name the drive's current folder.
+    bool atRoot = existing <= rootLength;
+    DWORD length = 0;
+    if (FormatText(asked, sizeof asked, "%.*s%s", int(existing), text, atRoot ? "\\" : ""))
+      length = GetLongPathNameA(asked, longForm, sizeof longForm);
+    if (length > 0 && length < sizeof longForm) break;
+    if (atRoot) {  // not even the drive is there
+      CopyTextPrefix(longForm, text, rootLength);
+      break;
+    }
+    do --existing;
+    while (existing > rootLength && text[existing] != '\\');
+  }
+  SetLastError(callersError);
+  char joined[2 * MAX_PATH];
+  return FormatText(joined, sizeof joined, "%s\\%s", longForm, text + existing) &&
+         CanonicalPathText(joined, out, size);
+}

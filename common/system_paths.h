@@ -1,0 +1,14 @@
+// The canonical form of a path (common/paths.h) completed by the file system: the long
+// names of what exists. This is the form Setup shows and records, and the one in which the
+// uninstaller compares what a record names.
+#pragma once
+
+#include <cstddef>
+
+// given: a full path in any form Windows takes ("C:\PROGRA~1\Tavlo", "C:\\Tavlo\",
+// "D:\Games\Tavlo."). out[size] receives its canonical form, in which every folder that
+// exists on the way, and the item itself when it exists, carry their long names; what does
+// not exist stays as written. False when given is no full path, names a device (NUL, COM1,
+// ...) or the form does not fit; out is then unspecified. The system's last error stays as
+// it was.
+bool CanonicalPath(const char* given, char* out, size_t size);
