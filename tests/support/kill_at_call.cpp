@@ -76,6 +76,94 @@ void MoveBack(CONTEXT& context, ULONG_PTR address) {
 #endif
 }
 
+// What the debugger's thread knows of the process it debugs.
+struct Debuggee {
+  HANDLE process = nullptr;  // the debug events' own, closed by the system
+  ULONG_PTR address = 0;     // where the breakpoint is; 0 until it is placed
+  BYTE original = 0;         // the byte it replaced
+  DWORD steppingThread = 0;  // the thread stepping over the call's first instruction
+  bool terminating = false;
+  DWORD terminatedAt = 0;
+  bool killed = false;       // ended at the call
+};
+
+// Started under the debugger, or attached to; processId is then the process's.
+bool StartOrAttach(DWORD& processId, std::string& commandLine) {
+  if (processId != 0) return DebugActiveProcess(processId) != FALSE;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                      DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  processId = process.dwProcessId;
+  return true;
+}
+
+void Terminate(Debuggee& debuggee) {
+  TerminateProcess(debuggee.process, 1);
+  debuggee.terminating = true;
+}
+
+// While no event comes: a stop asked for ends the process. True when the process, once
+// ended, has not reported its end for long, and is to be let go of rather than waited for
+// forever (seen once under Wine, with the machine under load).
+bool GiveUp(Debuggee& debuggee, bool stop) {
+  if (stop && !debuggee.terminating && debuggee.process != nullptr) Terminate(debuggee);
+  if (debuggee.terminating && debuggee.terminatedAt == 0) debuggee.terminatedAt = GetTickCount();
+  return debuggee.terminatedAt != 0 && GetTickCount() - debuggee.terminatedAt > 15000;
+}
+
+// The system's first breakpoint: the program's DLLs are loaded now, the call's is found.
+void PlaceBreakpoint(Debuggee& debuggee, const CallToKillAt& call) {
+  debuggee.address = AddressIn(debuggee.process, call);
+  SIZE_T read = 0;
+  if (debuggee.address != 0 &&
+      (!ReadProcessMemory(debuggee.process, reinterpret_cast<void*>(debuggee.address),
+                          &debuggee.original, 1, &read) ||
+       !WriteByte(debuggee.process, debuggee.address, Breakpoint)))
+    debuggee.address = 0;
+}
+
+// The thread stopped at the call: ended there when its argument matches; otherwise the call
+// runs, its first instruction once, stepped, and the breakpoint goes back in place after.
+void StoppedAtCall(Debuggee& debuggee, const CallToKillAt& call, DWORD threadId) {
+  Handle thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, threadId));
+  CONTEXT context = {};
+  context.ContextFlags = CONTEXT_FULL;
+  GetThreadContext(thread.get(), &context);
+  if (call.matches(Argument(debuggee.process, context, call.argument))) {
+    Terminate(debuggee);
+    debuggee.killed = true;
+    return;
+  }
+  WriteByte(debuggee.process, debuggee.address, debuggee.original);
+  MoveBack(context, debuggee.address);
+  context.EFlags |= TrapFlag;
+  SetThreadContext(thread.get(), &context);
+  debuggee.steppingThread = threadId;
+}
+
+// How the debugged process goes on after an exception: the program's own are its own.
+DWORD OnException(Debuggee& debuggee, const CallToKillAt& call, const DEBUG_EVENT& event) {
+  const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
+  ULONG_PTR at = reinterpret_cast<ULONG_PTR>(exception.ExceptionAddress);
+  if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && debuggee.address == 0) {
+    PlaceBreakpoint(debuggee, call);
+  } else if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && at == debuggee.address) {
+    if (!debuggee.terminating) StoppedAtCall(debuggee, call, event.dwThreadId);
+  } else if (exception.ExceptionCode == EXCEPTION_SINGLE_STEP &&
+             event.dwThreadId == debuggee.steppingThread) {
+    WriteByte(debuggee.process, debuggee.address, Breakpoint);
+    debuggee.steppingThread = 0;
+  } else if (exception.ExceptionCode != EXCEPTION_BREAKPOINT) {
+    return DBG_EXCEPTION_NOT_HANDLED;
+  }
+  return DBG_CONTINUE;
+}
+
 }  // namespace
 
 KillAtCall::KillAtCall(DWORD processId, CallToKillAt call)
@@ -109,106 +197,40 @@ bool KillAtCall::WaitForKill(DWORD timeoutMs) {
 // The debugger's own thread: the system sends a process's debug events to the thread that
 // started or attached to it.
 void KillAtCall::Debug(DWORD processId, std::string commandLine) {
-  if (processId != 0) {
-    if (!DebugActiveProcess(processId)) {
-      ended_ = true;
-      return;
-    }
-  } else {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &process)) {
-      ended_ = true;
-      return;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    processId = process.dwProcessId;
+  if (!StartOrAttach(processId, commandLine)) {
+    ended_ = true;
+    return;
   }
   processId_ = processId;
   started_ = true;
-  HANDLE process = nullptr;  // the debug events' own, closed by the system
-  ULONG_PTR address = 0;
-  BYTE original = 0;
-  DWORD steppingThread = 0;
-  bool terminating = false;
-  DWORD terminatedAt = 0;
+  Debuggee debuggee;
   for (;;) {
     DEBUG_EVENT event;
     if (!WaitForDebugEvent(&event, 100)) {
-      if (stop_ && !terminating && process != nullptr) {
-        TerminateProcess(process, 1);
-        terminating = true;
-      }
-      // A process that does not report its end once ended is let go of rather than waited
-      // for forever (seen once under Wine, with the machine under load).
-      if (terminating && terminatedAt == 0) terminatedAt = GetTickCount();
-      if (terminatedAt != 0 && GetTickCount() - terminatedAt > 15000) {
+      if (GiveUp(debuggee, stop_)) {
         DebugActiveProcessStop(processId);
-        ended_ = true;
-        return;
+        break;
       }
       continue;
     }
     DWORD status = DBG_CONTINUE;
     switch (event.dwDebugEventCode) {
       case CREATE_PROCESS_DEBUG_EVENT:
-        process = event.u.CreateProcessInfo.hProcess;
+        debuggee.process = event.u.CreateProcessInfo.hProcess;
         if (event.u.CreateProcessInfo.hFile != nullptr) CloseHandle(event.u.CreateProcessInfo.hFile);
         break;
       case LOAD_DLL_DEBUG_EVENT:
         if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
         break;
-      case EXCEPTION_DEBUG_EVENT: {
-        const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
-        ULONG_PTR at = reinterpret_cast<ULONG_PTR>(exception.ExceptionAddress);
-        if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && address == 0) {
-          // The system's first breakpoint: the program's DLLs are loaded now.
-          address = AddressIn(process, call_);
-          SIZE_T read = 0;
-          if (address != 0 &&
-              (!ReadProcessMemory(process, reinterpret_cast<void*>(address), &original, 1,
-                                  &read) ||
-               !WriteByte(process, address, Breakpoint)))
-            address = 0;
-        } else if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && at == address &&
-                   !terminating) {
-          Handle thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE,
-                                   event.dwThreadId));
-          CONTEXT context = {};
-          context.ContextFlags = CONTEXT_FULL;
-          GetThreadContext(thread.get(), &context);
-          if (call_.matches(Argument(process, context, call_.argument))) {
-            TerminateProcess(process, 1);
-            terminating = true;
-            killed_ = true;
-            break;
-          }
-          // Lets this call run: the first instruction once, stepped, then the breakpoint
-          // back in place.
-          WriteByte(process, address, original);
-          MoveBack(context, address);
-          context.EFlags |= TrapFlag;
-          SetThreadContext(thread.get(), &context);
-          steppingThread = event.dwThreadId;
-        } else if (exception.ExceptionCode == EXCEPTION_SINGLE_STEP &&
-                   event.dwThreadId == steppingThread) {
-          WriteByte(process, address, Breakpoint);
-          steppingThread = 0;
-        } else if (exception.ExceptionCode != EXCEPTION_BREAKPOINT) {
-          status = DBG_EXCEPTION_NOT_HANDLED;
-        }
+      case EXCEPTION_DEBUG_EVENT:
+        status = OnException(debuggee, call_, event);
+        killed_ = debuggee.killed;
         break;
-      }
-      case EXIT_PROCESS_DEBUG_EVENT:
-        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
-        ended_ = true;
-        return;
       default:
         break;
     }
     ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
   }
+  ended_ = true;
 }
