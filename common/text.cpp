@@ -12,6 +12,16 @@ bool FormatText(char* out, size_t size, const char* format, ...) {
   return fitted;
 }
 
+bool AppendText(char* out, size_t size, const char* format, ...) {
+  if (size == 0) return false;
+  size_t used = strlen(out);
+  va_list args;
+  va_start(args, format);
+  bool fitted = FormatTextV(out + used, size - used, format, args);
+  va_end(args);
+  return fitted;
+}
+
 bool FormatTextV(char* out, size_t size, const char* format, va_list args) {
   if (size == 0) return false;
 #ifdef _WIN32

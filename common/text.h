@@ -18,6 +18,12 @@ bool FormatText(char* out, size_t size, const char* format, ...)
 // FormatText with the arguments as a va_list.
 bool FormatTextV(char* out, size_t size, const char* format, va_list args);
 
+// Formats like FormatText onto the end of the text already in out[size] (which must be
+// zero-terminated). Returns false when the addition did not fit; out then holds as much of
+// it as fitted.
+bool AppendText(char* out, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Copies src into out[size], cutting it when it is longer. Always zero-terminates (when
 // size > 0). Returns false when src was cut.
 bool CopyText(char* out, size_t size, const char* src);

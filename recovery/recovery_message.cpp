@@ -1,7 +1,5 @@
 #include "recovery/recovery_message.h"
 
-#include <cstring>
-
 #include "common/text.h"
 
 namespace {
@@ -36,8 +34,7 @@ void ListCounts(const RecoveryReport& report, char* out, size_t size) {
   out[0] = '\0';
   for (const auto& count : counts) {
     if (count.count == 0) continue;
-    size_t used = strlen(out);
-    FormatText(out + used, size - used, "%s%d %s", used > 0 ? "\n" : "", count.count,
+    AppendText(out, size, "%s%d %s", out[0] != '\0' ? "\n" : "", count.count,
                count.count == 1 ? count.one : count.many);
   }
   if (out[0] == '\0') CopyText(out, size, NothingChangedText);
@@ -66,9 +63,6 @@ bool RecoveryMessage(const RecoveryReport& report, char* out, size_t size) {
       FormatText(out, size, NotTrustedText, report.kept);
       return true;
   }
-  if (report.restartNeeded) {
-    size_t used = strlen(out);
-    CopyText(out + used, size - used, RestartText);
-  }
+  if (report.restartNeeded) AppendText(out, size, "%s", RestartText);
   return true;
 }

@@ -21,6 +21,15 @@ TEST(BoundedText, FormatAndCopyCutToTheBufferAndAlwaysTerminate) {
   EXPECT_STREQ(prefix, "3.0");
   CopyTextPrefix(prefix, "3", 3);
   EXPECT_STREQ(prefix, "3");
+
+  // Appended to what is there, cut at the end of the buffer, and to a full one nothing.
+  EXPECT_TRUE(CopyText(buffer, "C:"));
+  EXPECT_TRUE(AppendText(buffer, sizeof buffer, "\\%s", "Tav"));
+  EXPECT_STREQ(buffer, "C:\\Tav");
+  EXPECT_FALSE(AppendText(buffer, sizeof buffer, "%s", "lo.exe"));
+  EXPECT_STREQ(buffer, "C:\\Tavl");
+  EXPECT_FALSE(AppendText(buffer, sizeof buffer, "%d", 3));
+  EXPECT_STREQ(buffer, "C:\\Tavl");
 }
 
 TEST(BoundedText, EqualsNoCaseFoldsAsciiLettersOnly) {
