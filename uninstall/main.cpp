@@ -4,6 +4,7 @@
 
 #include "common/exit_codes.h"
 #include "common/run_log.h"
+#include "common/text.h"
 #include "common/system_dll.h"
 #include "recovery/recover.h"
 #include "recovery/single_run.h"
@@ -20,18 +21,29 @@ void Tell(const Options& options, const char* text, bool warning) {
   if (!options.silent) ShowMessage(nullptr, text, warning);
 }
 
+// The log as a full path: the temporary copy goes on writing it from another current
+// directory. Left as given when it has none, to fail as it is.
+void MakeLogPathFull(Options& options) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(options.log, sizeof full, full, nullptr);
+  if (options.log[0] != '\0' && length > 0 && length < sizeof full) CopyText(options.log, full);
+}
+
 int Run(const Options& options, const char* commandLine) {
   // The temporary copy holds the claim of the process that started it, through a handle
-  // that process gave it before it ran, and takes none of its own; that process also carried out any unfinished
-  // run before it read the record. The claim comes before the log, which the other run may
-  // be writing.
+  // that process gave it before it ran, and takes none of its own; that process also
+  // carried out any unfinished run before it read the record. The claim comes before the
+  // log, which the other run may be writing.
   RunClaim claim;
   if (!options.copy && !claim.Take()) {
     Tell(options, AlreadyRunningText, true);
     return ExitAlreadyRunning;
   }
-  // The copy adds to the log its first process began.
-  if (options.log[0] != '\0' && !OpenRunLog(options.log, options.copy)) return ExitLogFailure;
+  // The copy adds to the log its first process began; should that fail now, it goes on
+  // without: the removal it was started for, and the removal of the copy itself after,
+  // must not stop for the log.
+  if (options.log[0] != '\0' && !OpenRunLog(options.log, options.copy) && !options.copy)
+    return ExitLogFailure;
   LogStart(options.copy ? "Tavlo Uninstaller (temporary copy)" : "Tavlo Uninstaller",
            commandLine);
   if (options.bad) {
@@ -43,7 +55,8 @@ int Run(const Options& options, const char* commandLine) {
     char message[1024];
     if (RecoverUnfinishedRun(message, sizeof message)) Tell(options, message, false);
   }
-  return options.directory != nullptr ? RemoveInstallation(options) : StartUninstall(options, claim.get());
+  return options.directory != nullptr ? RemoveInstallation(options)
+                                      : StartUninstall(options, claim.get());
 }
 
 }  // namespace
@@ -52,6 +65,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // Its copy runs from the temporary folder, where anyone can leave a DLL.
   RestrictDllSearchToSystem();
   Options options = ParseCommandLine(commandLine);
+  MakeLogPathFull(options);
   int code = Run(options, commandLine);
   // Nothing when the log went to the copy, which writes the last line.
   LogExit(code, UninstallExitMeaning(code));

@@ -42,8 +42,8 @@ class Leftovers {
   // A file or folder, by its full path; one already held in any letter case is not added
   // again. A path too long for an item is cut.
   void AddPath(const char* path) { Add(path, true); }
-  // A registry key, by its full name.
-  void AddKey(const char* name) { Add(name, false); }
+  // A registry key, by its full name; or a path that names a device, which no folder holds.
+  void AddName(const char* name) { Add(name, false); }
   int count() const { return count_; }
 
   // RemovedText when nothing stayed; otherwise the items (the first ShownItems of them)

@@ -44,9 +44,10 @@ enum class Outcome {
   Removed,
   AtRestart,  // the system deletes it at the next restart, when nothing runs from it
   Absent,     // already gone
-  Stayed,     // could not be removed, or was not touched (a link, a refused entry)
+  Stayed,     // could not be removed, or was not touched (a link)
   NotEmpty,   // a folder that stayed because something is still in it
   NotOurs,    // a key or shortcut that now belongs to another installation
+  Refused,    // an entry no installation may remove (outside it, a device): never touched
 };
 
 inline bool IsFileTarget(Target target) {

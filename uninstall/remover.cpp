@@ -31,6 +31,8 @@ const char* ParentKey(Target target) {
   }
 }
 
+bool IsSharePath(const char* path) { return path[0] == '\\' && path[1] == '\\'; }
+
 bool KeyExists(const char* parent, const char* name) {
   RegKey parentKey, key;
   return parentKey.OpenForReading(HKEY_LOCAL_MACHINE, parent) &&
@@ -149,8 +151,12 @@ Ending Remover::Run() {
 }
 
 Outcome Remover::Remove(const Action& action) {
-  if (action.target == Target::Refused)  // never touched; named when it is there
-    return PathExists(action.text) ? Outcome::Stayed : Outcome::Absent;
+  // Never touched, and named when it is there; no later run could remove it either, so it
+  // holds nothing back. A share is not asked: the question alone would sign in to whatever
+  // server a record names.
+  if (action.target == Target::Refused)
+    return IsSharePath(action.text) || PathExists(action.text) ? Outcome::Refused
+                                                               : Outcome::Absent;
   if (IsFileTarget(action.target)) return RemoveFile(action);
   if (IsFolderTarget(action.target)) return RemoveFolder(action);
   return RemoveKey(action);
@@ -371,6 +377,11 @@ void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
   for (const Action& action : plan) {
     if (action.outcome == Outcome::NotEmpty) {
       ListFolder(plan, action.text, leftovers);
+    } else if (action.outcome == Outcome::Refused) {
+      if (NamesDevice(action.text))
+        leftovers.AddName(action.text);
+      else
+        leftovers.AddPath(action.text);
     } else if (action.outcome != Outcome::Stayed) {
       continue;
     } else if (IsPathTarget(action.target)) {
@@ -381,7 +392,7 @@ void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
       char key[Leftovers::ItemSize];
       FormatText(key, sizeof key, "HKEY_LOCAL_MACHINE\\%s\\%s", ParentKey(action.target),
                  action.text);
-      leftovers.AddKey(key);
+      leftovers.AddName(key);
     }
   }
 }

@@ -43,6 +43,7 @@ const char* OutcomeText(Outcome outcome) {
     case Outcome::Stayed: return "Not removed";
     case Outcome::NotEmpty: return "Not removed, still holds other files";
     case Outcome::NotOurs: return "Not removed, another installation's";
+    case Outcome::Refused: return "Not removed, no installation's to remove";
     case Outcome::Pending: break;
   }
   return "Not reached";
@@ -88,16 +89,15 @@ bool AnyAtRestart(const RemovalPlan& plan) {
 // silent run, or with anything left, as failed.
 int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
              Ending ending, char (&message)[MessageSize]) {
+  if (ending != Ending::Finished) MarkWhatIsGone(plan);
+  LogOutcomes(plan);
   if (ending != Ending::Finished) {
-    MarkWhatIsGone(plan);
-    LogOutcomes(plan);
     plan.Trim();
     // Only into the directory the removal began in: one swapped for a link meanwhile leads
     // elsewhere.
-    if (StillAt(plan.places().installDir, removal.installFinal))
-      ReplaceRecordFile(record, recordPath);
-  } else {
-    LogOutcomes(plan);
+    if (!StillAt(plan.places().installDir, removal.installFinal) ||
+        ReplaceRecordFile(record, recordPath) != RecordWrite::Written)
+      LogLine("Could not write the record of what is left: %s", recordPath);
   }
   if (ending == Ending::Cancelled) {
     CopyText(message, CancelledText);

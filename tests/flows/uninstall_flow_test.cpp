@@ -77,13 +77,8 @@ void ExpectAsBefore(const SystemState& before, const std::vector<std::string>& l
 
 // Setup.exe from its welcome page to Finish, with these choices, into destination; neither
 // the readme nor the game, each of which would hold a file of the installation open.
-void InstallThroughTheWizard(wizard::Choices choices, const std::string& destination) {
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
-  choices.readmeAndGame = false;
-  wizard::WalkToFinish(sheet, setup.id(), choices);
-  EXPECT_EQ(setup.WaitForExit(), 0);
+void InstallThroughTheWizard(const wizard::Choices& choices, const std::string& destination) {
+  EXPECT_EQ(InstallWithTheWizard(choices), ExitSuccess);
   EXPECT_TRUE(FileExists(destination + "\\Uninstall.dat")) << destination;
 }
 
@@ -251,16 +246,20 @@ TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole
     EXPECT_EQ(ReadFileText(c.directory + "\\Uninstall.dat"),
               UninstallDat(CompleteRecord(c.directory, true)));
     EXPECT_EQ(UninstallByTheQuietCommand(), 0);
-    // The folders above the directory were there before Setup, and stay.
-    DeleteTree(kCardGames);
+    // The folder above the directory was there before Setup, and stays, with nothing left
+    // in it: removing it fails otherwise.
+    if (c.directory.rfind(kCardGames, 0) == 0) {
+      EXPECT_TRUE(RemoveDirectoryA(kCardGames.c_str())) << "something left in " << kCardGames;
+    }
     ExpectAsBefore(before, {});
   }
 }
 
 // On another volume than the temporary folder's, the running uninstaller's file cannot be
 // moved out of the way: it goes at the next restart with its folder, and the quiet command
-// succeeds, saying that a restart finishes it. Setup finds the directory through an earlier installation there (the folder
-// picker of a fresh Wine prefix does not list a drive mapped after its start).
+// succeeds, saying that a restart finishes it. Setup finds the directory through an earlier
+// installation there (the folder picker of a fresh Wine prefix does not list a drive mapped
+// after its start).
 TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
     GTEST_SKIP() << "no other volume as drive V: (scripts/test mounts one when it may)";

@@ -35,7 +35,7 @@ TEST(ClosingMessage, NamesWhatStayedAndTheFoldersThatHoldIt) {
   several.AddPath((kDest + "\\Saves").c_str());
   several.AddPath((kDest + "\\Cardsets\\Mine.png").c_str());
   several.AddPath((kDest + "\\SAVES").c_str());  // the same, in other letters
-  several.AddKey("HKEY_LOCAL_MACHINE\\Software\\Classes\\Tavlo.Game");
+  several.AddName("HKEY_LOCAL_MACHINE\\Software\\Classes\\Tavlo.Game");
   several.AddPath((kDest + "\\Notes.txt").c_str());
   EXPECT_EQ(several.count(), 4);
   EXPECT_EQ(Message(several), kIntro + kDest + "\\Saves\n" + kDest + "\\Cardsets\\Mine.png\n" +
@@ -44,14 +44,22 @@ TEST(ClosingMessage, NamesWhatStayedAndTheFoldersThatHoldIt) {
                                   "\n" + kDest + "\\Cardsets");
 }
 
-// When an entry of the record stayed, the uninstaller stays with its record, to be run again.
+// When an entry of the record stayed (a file that could not be removed), the uninstaller
+// stays with its record, to be run again.
 TEST(ClosingMessage, SaysWhereTheUninstallerStaysWhenItDoes) {
-  Leftovers refused;
-  refused.AddPath("C:\\Windows\\win.ini");
-  EXPECT_EQ(Message(refused, kDest.c_str()),
-            kIntro + "C:\\Windows\\win.ini\n\nThe folder C:\\Windows still holds them.\n\n"
-                     "The uninstall program stays in " + kDest +
+  Leftovers stayed;
+  stayed.AddPath((kDest + "\\Tavlo.exe").c_str());
+  EXPECT_EQ(Message(stayed, kDest.c_str()),
+            kIntro + kDest + "\\Tavlo.exe\n\nThe folder " + kDest + " still holds them.\n\n" +
+                "The uninstall program stays in " + kDest +
                 " with its list of these items: run it again once they are gone.");
+}
+
+// A device is named by itself: no folder holds it.
+TEST(ClosingMessage, NamesADeviceWithoutAFolder) {
+  Leftovers device;
+  device.AddName((kDest + "\\NUL").c_str());
+  EXPECT_EQ(Message(device), kIntro + kDest + "\\NUL");
 }
 
 TEST(ClosingMessage, NamesTheFirstTenItemsAndCountsTheRest) {

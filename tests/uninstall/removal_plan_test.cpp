@@ -253,7 +253,6 @@ TEST(RemovalPlan, NeedsACleanFullInstallationDirectory) {
   }
 }
 
-// After a Cancel the record keeps what is still there, and everything else it held.
 // After a Cancel, or when something stayed, the record keeps what is still there, as it
 // was written, and everything else it held.
 TEST(RemovalPlan, TrimLeavesInTheRecordExactlyWhatIsStillThere) {
@@ -280,9 +279,9 @@ TEST(RemovalPlan, TrimLeavesInTheRecordExactlyWhatIsStillThere) {
     if (text == kDest + "\\Tavlo.exe") action.outcome = Outcome::Stayed;  // in use
     if (text == kDest + "\\ReadMe.txt") action.outcome = Outcome::Stayed;
     if (text == kDest + "\\Gone.png") action.outcome = Outcome::Removed;
-    if (text == "C:\\Windows\\win.ini") action.outcome = Outcome::Stayed;  // refused
+    if (text == "C:\\Windows\\win.ini") action.outcome = Outcome::Refused;
     if (text == kDesktop + "\\Old notes.txt") action.outcome = Outcome::Absent;
-    if (text == kDest + "\\NUL") action.outcome = Outcome::Stayed;
+    if (text == kDest + "\\NUL") action.outcome = Outcome::Refused;
     if (text == kDest + "\\Uninstall.exe") action.outcome = Outcome::AtRestart;
     if (text == kDest + "\\Saves") action.outcome = Outcome::NotEmpty;
     if (text == "Tavlo") action.outcome = Outcome::Absent;

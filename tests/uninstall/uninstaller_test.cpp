@@ -297,56 +297,47 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
 // Entries no installation may hold are passed over without harm: relative paths, paths out
 // of the installation or reaching out of it, over-long ones, duplicates in other forms, a
 // folder listed as a file. What such an entry names and is there counts as left over: it
-// is named, and it stays in the record with the uninstaller and its Uninstall key, so that
-// the uninstall can be run again; once it is gone, that run finishes.
+// is named and the exit code says so; but no later run could remove it either, so it holds
+// nothing back, and the rest, the uninstaller with its Uninstall key included, goes.
 TEST_F(Uninstaller, RemovesOnlyWhatTheRecordMayName) {
+  const std::string outside = kDir + "\\..\\..\\UninstallVictims\\Tavlo.exe";
+  const UninstallEntries record = Record({
+      {"FILE", kVictims + "\\Victim.txt"},
+      {"FILE", outside},
+      {"FILE", "\\UninstallVictims\\relative.txt"},  // on the current drive
+      {"FILE", "Tavlo.exe"},
+      {"FILE", kDir + "\\" + std::string(300, 'x')},
+      {"FILE", "c:\\uninstallTEST\\tavlo\\CARDSETS\\classic.PNG"},
+      {"file", kDir + "\\Tavlo.exe"},
+      {"FILE", kDir + "\\Cardsets"},  // a folder: not touched as a file
+      {"FOLDER", kVictims},
+      {"FOLDER", kRoot},  // made by Setup for the destination
+      {"FILE", ""},
+      {"CLASSKEY", "TavloTest.Other"}});
   MakeDirectories(kVictims);
   for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
     WriteFileText(kVictims + "\\" + name, "not Tavlo's");
-  const std::string outside = kDir + "\\..\\..\\UninstallVictims\\Tavlo.exe";
-  Install(Record({{"FILE", kVictims + "\\Victim.txt"},
-                  {"FILE", outside},
-                  {"FILE", "\\UninstallVictims\\relative.txt"},  // on the current drive
-                  {"FILE", "Tavlo.exe"},
-                  {"FILE", kDir + "\\" + std::string(300, 'x')},
-                  {"FILE", "c:\\uninstallTEST\\tavlo\\CARDSETS\\classic.PNG"},
-                  {"file", kDir + "\\Tavlo.exe"},
-                  {"FILE", kDir + "\\Cardsets"},  // a folder: not touched as a file
-                  {"FOLDER", kVictims},
-                  {"FOLDER", kRoot},  // made by Setup for the destination
-                  {"FILE", ""},
-                  {"CLASSKEY", "TavloTest.Other"}}));
+  auto expectVictimsAsTheyWere = [] {
+    for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
+      EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
+    EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
+  };
   SetValue("Software\\Classes", "TavloTest.Other", nullptr, "another program's");
+
+  Install(record);
   std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
   EXPECT_EQ(message.rfind(kIntro, 0), 0u) << message;
   for (const std::string& item : {kVictims + "\\Victim.txt", kVictims + "\\Tavlo.exe", kVictims})
     EXPECT_NE(message.find("\n" + item + "\n"), std::string::npos) << item << "\n" << message;
-  EXPECT_NE(message.find("\n\nThe uninstall program stays in " + kDir + " with its list"),
-            std::string::npos)
-      << message;
-  for (const char* name : {"Victim.txt", "Tavlo.exe", "relative.txt"})
-    EXPECT_EQ(ReadFileText(kVictims + "\\" + name), "not Tavlo's") << name;
-  EXPECT_TRUE(KeyExists("Software\\Classes", "TavloTest.Other"));
-  EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
-  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
-  EXPECT_TRUE(Exists(kProgram));
-  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"),
-            UninstallDat({{"APPNAME", "Tavlo"},
-                          {"FILE", kDir + "\\Uninstall.exe"},
-                          {"FILE", kDir + "\\Uninstall.dat"},
-                          {"FILE", kVictims + "\\Victim.txt"},
-                          {"FILE", outside},
-                          {"FOLDER", kVictims},
-                          {"FOLDER", kRoot},
-                          {"FOLDER", kDir},
-                          {"UNINSTKEY", "Tavlo"}}));
-  // Silently the same, told by the exit code; then, with what stayed gone, all goes.
+  EXPECT_EQ(message.find("The uninstall program stays"), std::string::npos) << message;
+  expectVictimsAsTheyWere();
+  EXPECT_FALSE(Exists(kRoot));
+  ExpectAllGone();
+
+  // Silently the same, told by the exit code.
+  Install(record);
   EXPECT_EQ(RemoveSilently(), ExitFailed);
-  EXPECT_TRUE(Exists(kProgram));
-  DeleteTree(kVictims);
-  EXPECT_EQ(RemoveSilently(), ExitSuccess);
+  expectVictimsAsTheyWere();
   EXPECT_FALSE(Exists(kRoot));
   ExpectAllGone();
 }
@@ -386,28 +377,23 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
 }
 
-// A record entry that names a device (NUL, COM1) is never opened: it is left over, named
-// and kept in the record, and does not stop the removal of the rest.
+// A record entry that names a device (NUL, COM1) is never opened: it is left over and
+// named, by itself and not as something a folder still holds, and it stops neither the
+// removal of the rest nor, since it is always there, the uninstaller's own: otherwise such
+// a record could never be removed.
 TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
-  Install(Record({{"FILE", kDir + "\\NUL"}, {"FILE", kDir + "\\Saves\\com1.txt"}}));
+  const UninstallEntries record =
+      Record({{"FILE", kDir + "\\NUL"}, {"FILE", kDir + "\\Saves\\com1.txt"}});
+  Install(record);
   std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
   EXPECT_NE(message.find("\n" + kDir + "\\NUL\n"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n" + kDir + "\\Saves\\com1.txt\n"), std::string::npos) << message;
-  EXPECT_FALSE(Exists(kDir + "\\Tavlo.exe"));
-  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
-  const std::string kept = UninstallDat({{"APPNAME", "Tavlo"},
-                                         {"FILE", kDir + "\\Uninstall.exe"},
-                                         {"FILE", kDir + "\\Uninstall.dat"},
-                                         {"FILE", kDir + "\\NUL"},
-                                         {"FILE", kDir + "\\Saves\\com1.txt"},
-                                         {"FOLDER", kDir},
-                                         {"UNINSTKEY", "Tavlo"}});
-  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
-  // Silently the same, any number of times.
+  EXPECT_NE(message.find("\n" + kDir + "\\Saves\\com1.txt"), std::string::npos) << message;
+  EXPECT_EQ(message.find("still hold"), std::string::npos) << message;
+  ExpectAllGone();
+
+  Install(record);
   EXPECT_EQ(RemoveSilently(), ExitFailed);
-  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"), kept);
+  ExpectAllGone();
 }
 
 // A shortcut in the Programs or desktop folders goes only while it starts something in the
@@ -484,15 +470,22 @@ TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
   EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
   EXPECT_EQ(FileSnapshot({kRoot}), before);
 
-  const std::string log = kRoot + "\\Uninstall log.txt";
-  ProgramRun run(kProgram, "/S \"/LOG=" + log + "\"", kDir);
-  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
-  ExpectAllGone();
-  std::string text = ReadFileText(log);
-  EXPECT_EQ(text.rfind("Tavlo Uninstaller 3.0.57\r\nCommand line: /S \"/LOG=" + log + "\"\r\n", 0),
-            0u) << text;
-  EXPECT_NE(text.find("\r\nTavlo Uninstaller (temporary copy) 3.0.57\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos);
-  const std::string last = "\r\nExit code 0: removed\r\n";
-  EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
+  // A log named relative to the current directory is the same file for the copy, which runs
+  // in another.
+  for (const bool relative : {false, true}) {
+    const std::string log = kRoot + (relative ? "\\relative.log" : "\\Uninstall log.txt");
+    const std::string arguments = relative ? "/S /LOG=relative.log" : "/S \"/LOG=" + log + "\"";
+    Install(Record());
+    ProgramRun run(kProgram, arguments, relative ? kRoot : kDir);
+    EXPECT_EQ(run.WaitForExit(), ExitSuccess) << arguments;
+    ExpectAllGone();
+    std::string text = ReadFileText(log);
+    EXPECT_EQ(text.rfind("Tavlo Uninstaller 3.0.57\r\nCommand line: " + arguments + "\r\n", 0),
+              0u) << text;
+    EXPECT_NE(text.find("\r\nTavlo Uninstaller (temporary copy) 3.0.57\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos) << text;
+    const std::string last = "\r\nExit code 0: removed\r\n";
+    EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
+  }
 }
