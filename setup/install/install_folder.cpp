@@ -29,8 +29,11 @@ bool BelowProgramFiles(const char* path) {
 }  // namespace
 
 bool CreateInstallFolder(const char* path) {
-  if (!EqualsNoCase(path, setupState.destinationDir) || BelowProgramFiles(path))
-    return CreateDirectoryA(path, nullptr);
+  // A folder above the destination counts as much: whoever may rename it may put another
+  // destination in its place.
+  const char* destination = setupState.destinationDir;
+  bool onTheWay = EqualsNoCase(path, destination) || IsBelow(destination, path);
+  if (!onTheWay || BelowProgramFiles(path)) return CreateDirectoryA(path, nullptr);
   SecurityDescriptor permissions(ProgramFilesPermissions);
   // Not made at all rather than made open to everybody.
   return permissions.ok() && CreateDirectoryA(path, permissions.attributes());

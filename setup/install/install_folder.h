@@ -12,7 +12,8 @@
 constexpr const char* ProgramFilesPermissions =
     "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
-// Creates the folder at path as CreateDirectoryA does. The destination directory, when it
-// lies outside Program Files, is made with ProgramFilesPermissions. A folder that exists
-// already is left as it is (false, as CreateDirectoryA answers).
+// Creates the folder at path as CreateDirectoryA does. The destination directory, and each
+// missing folder above it, when it lies outside Program Files, is made with
+// ProgramFilesPermissions. A folder that exists already is left as it is (false, as
+// CreateDirectoryA answers).
 bool CreateInstallFolder(const char* path);

@@ -183,8 +183,9 @@ TEST_F(Extraction, ACancelStopsAfterTheCurrentPieceAndReturnsTrue) {
   EXPECT_EQ(Recorded().back(), "FILE " + kRoot + "\\Tavlo.exe");
 }
 
-// The destination Setup makes outside Program Files takes Program Files' permissions, not
-// its parent's; one that was there keeps its own, and one below Program Files inherits.
+// The destination Setup makes outside Program Files, and each folder it makes above it,
+// takes Program Files' permissions, not its parent's; one that was there keeps its own, and
+// one below Program Files inherits.
 // Each is read back from the system and set against a folder made beside it, with that
 // descriptor or with none.
 TEST_F(Extraction, GivesTheDestinationItMakesOutsideProgramFilesTheirPermissions) {
@@ -206,7 +207,8 @@ TEST_F(Extraction, GivesTheDestinationItMakesOutsideProgramFilesTheirPermissions
   StartRun();
   ASSERT_TRUE(InstallFile(nullptr, row));
   EXPECT_EQ(DaclOf(made), DaclOf(withPermissions));
-  EXPECT_EQ(DaclOf(kRoot + "\\Games"), DaclOf(inherited));  // made for it, not it
+  // The folder made above it as well: renamed, it would let another destination in.
+  EXPECT_EQ(DaclOf(kRoot + "\\Games"), DaclOf(withPermissions));
 
   const std::string existing = kRoot + "\\Existing";
   MakeDirectories(existing);
