@@ -115,6 +115,8 @@ bool IsBelow(const char* path, const char* folder) {
          path[length + 1] != '\0';
 }
 
+bool IsForbiddenInName(unsigned char c) { return c < 32 || strchr("<>:\"/|?*", c) != nullptr; }
+
 bool IsDeviceName(const char* name, size_t length) {
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
   static const char* const kNumbered[] = {"COM", "LPT"};

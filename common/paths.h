@@ -24,6 +24,10 @@ bool CanonicalRelativePath(const char* path, char* out, size_t size);
 // in the canonical form.
 bool IsBelow(const char* path, const char* folder);
 
+// A character Windows allows in no file or folder name: the control characters and
+// < > : " / | ? * (a backslash separates names).
+bool IsForbiddenInName(unsigned char c);
+
 // A file or folder name that Windows takes for a device, whatever folder it is in: CON, PRN,
 // AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case, alone or before a dot
 // ("nul.txt"). name need not be terminated after length.

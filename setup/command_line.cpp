@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/arguments.h"
+#include "common/paths.h"
 #include "common/text.h"
 
 namespace {
@@ -75,14 +76,13 @@ void TakeDestination(SetupOptions& options, const char* rest) {
   }
 }
 
-bool IsForbidden(unsigned char c) { return c < 32 || strchr("<>:\"/|?*", c) != nullptr; }
-
-// One folder name of a path: begin to end, without backslashes.
+// One folder name of a path: begin to end, without backslashes. A device name (NUL) would
+// open the device, not make a folder.
 bool IsUsableFolderName(const char* begin, const char* end) {
   if (begin == end || end[-1] == '.' || end[-1] == ' ') return false;  // "." and ".." too
   for (const char* c = begin; c != end; ++c)
-    if (IsForbidden(static_cast<unsigned char>(*c))) return false;
-  return true;
+    if (IsForbiddenInName(static_cast<unsigned char>(*c))) return false;
+  return !IsDeviceName(begin, size_t(end - begin));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsForbidden(unsigned char c) { return c < 32 || std::strchr("/:*?\"<>|", c) != nullptr; }
-
 // A part of the name: the text between backslashes.
 struct Part {
   const char* begin;
@@ -29,7 +27,7 @@ GroupNameFault CheckGroupName(const char* name) {
     Part part = {begin, end != nullptr ? size_t(end - begin) : std::strlen(begin)};
     if (part.Is("..")) return GroupNameFault::OutsideProgramsFolder;
     for (size_t i = 0; i < part.length && fault == GroupNameFault::None; ++i)
-      if (IsForbidden(static_cast<unsigned char>(part.begin[i])))
+      if (IsForbiddenInName(static_cast<unsigned char>(part.begin[i])))
         fault = GroupNameFault::ForbiddenCharacter;
     if (fault == GroupNameFault::None && IsDeviceName(part.begin, part.length))
       fault = GroupNameFault::ReservedName;

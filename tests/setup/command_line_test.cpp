@@ -135,6 +135,9 @@ TEST(SetupCommandLine, ADestinationIsAFullPathWindowsCanMakeAsNamed) {
       {"C:\\a:b", false},
       {"C:\\Tav\tlo", false},
       {"C:\\Tav|lo", false},
+      {"C:\\Games\\NUL", false},
+      {"C:\\con.txt\\Tavlo", false},
+      {"C:\\Console\\Tavlo", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUsableDestination(c.path), c.usable) << c.path;
 }
