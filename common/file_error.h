@@ -8,3 +8,10 @@
 inline bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+// A failure of the program's own (a text that does not fit, a COM result): false, with no
+// system error left for the report, where an earlier call's would give a wrong reason.
+inline bool FailedWithoutSystemError() {
+  SetLastError(ERROR_SUCCESS);
+  return false;
+}

@@ -1,5 +1,6 @@
 #include "setup/install/registration.h"
 
+#include "common/file_error.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
@@ -37,10 +38,11 @@ class RecordedKey {
 bool WriteAppPath() {
   RecordedKey game;
   char gamePath[MAX_PATH];
-  return game.Create(AppPathsKey, ProductExeName, TagAppKey) &&
-         FormatText(gamePath, sizeof gamePath, "%s\\%s", setupState.destinationDir,
-                    ProductExeName) &&
-         game.key().SetText(nullptr, gamePath) &&
+  if (!game.Create(AppPathsKey, ProductExeName, TagAppKey)) return false;
+  if (!FormatText(gamePath, sizeof gamePath, "%s\\%s", setupState.destinationDir,
+                  ProductExeName))
+    return FailedWithoutSystemError();
+  return game.key().SetText(nullptr, gamePath) &&
          game.key().SetText("Path", setupState.destinationDir);
 }
 
@@ -55,12 +57,12 @@ bool WriteUninstallEntry(const FileEntry& uninstaller) {
   char command[MAX_PATH + 2];
   char quietCommand[MAX_PATH + 5];
   char game[MAX_PATH];
-  if (!product.Create(UninstallKey, ProductName, TagUninstKey) ||
-      !FormatText(command, sizeof command, "\"%s\\%s\"", setupState.destinationDir,
+  if (!product.Create(UninstallKey, ProductName, TagUninstKey)) return false;
+  if (!FormatText(command, sizeof command, "\"%s\\%s\"", setupState.destinationDir,
                   uninstaller.name) ||
       !FormatText(quietCommand, sizeof quietCommand, "%s /S", command) ||
       !FormatText(game, sizeof game, "%s\\%s", setupState.destinationDir, ProductExeName))
-    return false;
+    return FailedWithoutSystemError();
   const struct {
     const char* name;
     const char* value;
@@ -89,8 +91,6 @@ bool WriteUninstallEntry(const FileEntry& uninstaller) {
 
 bool RegisterAppPath(HWND owner) {
   setupState.progress->SetStatus("Updating Registry...");
-  // A failure of our own (a path too long) leaves no reason of the system's.
-  SetLastError(ERROR_SUCCESS);
   if (!WriteAppPath()) return ReportSystemError(owner, GetLastError(), kRegistryError);
   setupState.progress->Step();
   return true;
@@ -98,7 +98,6 @@ bool RegisterAppPath(HWND owner) {
 
 bool RegisterUninstaller(HWND owner, int row) {
   if (!ExtractFile(owner, setupState.destinationDir, row)) return false;
-  SetLastError(ERROR_SUCCESS);
   if (!WriteUninstallEntry(FileTable[row]))
     return ReportSystemError(owner, GetLastError(), kRegistryError);
   return true;

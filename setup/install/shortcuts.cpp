@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/file_error.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/system_paths.h"
@@ -64,23 +65,29 @@ bool CreateShellLink(const char* folder, const char* workdir, const char* target
   ComPtr<IShellLinkA> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                               link.out())))
-    return false;
+    return FailedWithoutSystemError();
   char targetPath[MAX_PATH];
   char linkPath[520];
   if (!FormatText(targetPath, sizeof targetPath, "%s\\%s", workdir, target) ||
       !FormatText(linkPath, sizeof linkPath, "%s\\%s.lnk", folder, title))
-    return false;
+    return FailedWithoutSystemError();
   link->SetPath(targetPath);
   link->SetDescription(title);
   link->SetWorkingDirectory(workdir);
   if (arguments != nullptr) link->SetArguments(arguments);
   ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return false;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.out())))
+    return FailedWithoutSystemError();
   WCHAR widePath[520];
   if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, 520) == 0) return false;
   // A link of that name already there is kept aside rather than overwritten.
   if (!setupState.log->journal.WillWrite(linkPath)) return false;
-  if (FAILED(file->Save(widePath, TRUE))) return false;
+  SetLastError(ERROR_SUCCESS);
+  HRESULT saved = file->Save(widePath, TRUE);
+  // A file that could not be written gives its system error, as a result or left behind.
+  if (FAILED(saved) && HRESULT_FACILITY(saved) == FACILITY_WIN32)
+    SetLastError(HRESULT_CODE(saved));
+  if (FAILED(saved)) return false;
   setupState.log->Record(TagFile, linkPath);
   return true;
 }
