@@ -114,11 +114,11 @@ void Undo(const JournalRecord& record, RecoveryReport& report) {
 }
 
 // Drops the records from offset on, on disk.
-void CutJournal(HANDLE file, size_t offset) {
+bool CutJournal(HANDLE file, size_t offset) {
   LARGE_INTEGER at;
   at.QuadPart = LONGLONG(offset);
-  if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file))
-    FlushFileBuffers(file);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+         FlushFileBuffers(file);
 }
 
 }  // namespace
@@ -135,7 +135,10 @@ bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
   while (count > 0) {
     if (!ReadRecord(bytes, scan.end, offsets[--count], record)) continue;
     Undo(record, report);
-    if (file != nullptr) CutJournal(file, record.offset);
+    // Not cut, the record would be undone again at the next start, after an older one
+    // undone now: a file put back would be deleted as the run's. Undone again first, it
+    // does no harm; so the rest waits for then.
+    if (file != nullptr && !CutJournal(file, record.offset)) return false;
   }
   return true;
 }

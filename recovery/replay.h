@@ -15,7 +15,8 @@
 // the journal's open file, the file is cut after each record undone and flushed: undoing
 // that is stopped half-way, killed again, goes on where it stopped at the next start, and
 // never puts back twice what a later record had replaced. False when memory ran out before
-// anything was done.
+// anything was done, or when the file could not be cut after a record: the rest is left
+// for the next start.
 bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
                  RecoveryReport& report);
 

@@ -15,6 +15,24 @@ bool IsFile(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Each file the run wrote, on the disk: the commit lets go of the earlier files, and after a
+// power cut that follows it the new ones must be there whole. A file the run moved on since
+// is passed over, as is one that cannot be opened for it (the run's own handles wrote it and
+// closed without error); one the disk will not take fails the commit.
+bool FlushWrittenFiles(const ByteBuffer& bytes) {
+  JournalScan scan = ScanJournal(bytes.data(), bytes.size());
+  JournalRecord record;
+  for (size_t at = JournalHeaderSize; ReadRecord(bytes.data(), scan.end, at, record);
+       at = record.next) {
+    if (record.change != Change::Written) continue;
+    Handle file(CreateFileA(record.path, GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid() && !FlushFileBuffers(file.get())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Journal::Journal() : nameNumber_(GetTickCount()) {
@@ -34,7 +52,10 @@ bool Journal::Begin(const JournalPlace& place) {
   if (bytes_.size() < JournalHeaderSize || !bytes.Append(header, sizeof header) ||
       !bytes.Append(bytes_.data() + JournalHeaderSize, bytes_.size() - JournalHeaderSize) ||
       !CreateJournalFile(place.path, file_)) {
+    // The reason told is the file's, not the clean-up's.
+    DWORD error = GetLastError();
     RemoveJournalFolders(place.path, place.flags);
+    SetLastError(error);
     return false;
   }
   if (WriteFile(file_.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
@@ -137,15 +158,19 @@ void Journal::Rollback() {
   LogLine("Rolling back: everything this run changed is put back as it was");
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
-  // Out of memory, nothing was undone: the journal stays on disk for the next start.
-  if (!UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) return;
+  // Out of memory, or the journal on disk could not be cut: what is not undone yet stays
+  // there for the next start.
+  if (!UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) {
+    LogLine("Rollback stopped: the rest is undone when Setup or the uninstaller starts next");
+    return;
+  }
   Close();
   LogLine("Rollback done");
 }
 
 bool Journal::Commit() {
   RecordWriter committed(Change::Committed);
-  if (!Append(committed)) return false;
+  if (!FlushWrittenFiles(bytes_) || !Append(committed)) return false;
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   FinishJournal(bytes_.data(), scan, report);

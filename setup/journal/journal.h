@@ -67,10 +67,11 @@ class Journal {
   // Undoes everything noted, newest first, then the journal goes. Failures are passed over.
   void Rollback();
 
-  // The run is finished: notes so, deletes what was kept aside, then removes the folders
-  // noted for it, in the order they were noted; then the journal goes. Nothing can be rolled
-  // back afterwards. False, with nothing let go, when the commit cannot be noted: the caller
-  // must roll the run back.
+  // The run is finished: flushes the files it wrote to the disk, notes so, deletes what was
+  // kept aside, then removes the folders noted for it, in the order they were noted; then
+  // the journal goes. Nothing can be rolled back afterwards. False, with nothing let go,
+  // when a file cannot be flushed or the commit cannot be noted: the caller must roll the
+  // run back.
   bool Commit();
 
   // After Commit: whether a kept file the system would not let go of yet (a program still
