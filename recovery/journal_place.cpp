@@ -1,7 +1,6 @@
 #include "recovery/journal_place.h"
 
 #include <aclapi.h>
-#include <sddl.h>
 #include <shlobj.h>
 
 #include "common/owners.h"
@@ -35,18 +34,13 @@ bool IsDenial(BYTE type) {
          type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
 }
 
-bool AdministratorsOnlyDescriptor(LocalMemory& descriptor) {
-  return ConvertStringSecurityDescriptorToSecurityDescriptorA(
-      AdministratorsOnly, SDDL_REVISION_1, descriptor.out(), nullptr);
-}
-
 // Gives the open file or folder the administrators-only owner and permissions.
 bool GiveAdministratorsOnly(HANDLE item) {
-  LocalMemory descriptor;
+  SecurityDescriptor descriptor(AdministratorsOnly);
   PSID owner = nullptr;
   PACL dacl = nullptr;
   BOOL present = FALSE, defaulted = FALSE;
-  return AdministratorsOnlyDescriptor(descriptor) &&
+  return descriptor.ok() &&
          GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) &&
          GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) &&
          SetSecurityInfo(item, SE_FILE_OBJECT,
@@ -90,10 +84,9 @@ bool JournalFolder(char (&folder)[MAX_PATH]) {
 // there already: someone may have made it before, with the weaker permissions that the common
 // application data folder passes on.
 bool MakeAdministratorsOnlyFolder(const char* folder) {
-  LocalMemory descriptor;
-  if (!AdministratorsOnlyDescriptor(descriptor)) return false;
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.get(), FALSE};
-  if (CreateDirectoryA(folder, &attributes)) return true;
+  SecurityDescriptor descriptor(AdministratorsOnly);
+  if (!descriptor.ok()) return false;
+  if (CreateDirectoryA(folder, descriptor.attributes())) return true;
   Handle existing;
   return GetLastError() == ERROR_ALREADY_EXISTS &&
          OpenItself(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, existing) &&
@@ -157,16 +150,18 @@ bool MakeJournalPlace(JournalPlace& place) {
   else if (GetLastError() != ERROR_ALREADY_EXISTS)
     return false;
   if (MakeAdministratorsOnlyFolder(folder)) return true;
+  // The reason told is the folder's, not the clean-up's.
+  DWORD error = GetLastError();
   if (place.flags & JournalRemovesMakerFolder) RemoveDirectoryA(maker);
+  SetLastError(error);
   return false;
 }
 
 bool CreateJournalFile(const char* path, Handle& journal) {
-  LocalMemory descriptor;
-  if (!AdministratorsOnlyDescriptor(descriptor)) return false;
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.get(), FALSE};
-  journal.Reset(CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, &attributes,
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  SecurityDescriptor descriptor(AdministratorsOnly);
+  if (!descriptor.ok()) return false;
+  journal.Reset(CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                            descriptor.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   return journal.valid();
 }
 

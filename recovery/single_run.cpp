@@ -8,14 +8,10 @@ constexpr const char* RunClaimName = "Global\\Quindle Software Tavlo Setup run";
 }  // namespace
 
 bool RunClaim::Take() {
-  // Nobody ever waits for the mutex or owns it: only its existence counts.
-  HANDLE claim = CreateMutexA(nullptr, FALSE, RunClaimName);
-  // No handle: the object exists but is out of reach, made by another run all the same.
-  if (claim == nullptr) return false;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(claim);
-    return false;
-  }
-  handle_.Reset(claim);
-  return true;
+  // Nobody ever waits for the mutex or owns it: only its existence counts. No handle: the
+  // object exists but is out of reach, made by another run all the same.
+  handle_.Reset(CreateMutexA(nullptr, FALSE, RunClaimName));
+  if (handle_.valid() && GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  handle_.Reset(nullptr);
+  return false;
 }
