@@ -10,6 +10,7 @@
 
 #include "common/exit_codes.h"
 #include "common/product.h"
+#include "common/text.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/earlier_version.h"
@@ -112,8 +113,15 @@ void ExpectFinishedInstall(Start start) {
                              UninstallEntries::value_type{
                                  "FOLDER", SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"}));
   EXPECT_EQ(ReadFileText(destination + "\\Uninstall.dat"), UninstallDat(expected));
-  for (const std::string& line : TakeSystemSnapshot())
-    EXPECT_EQ(line.find("\\Tav"), line.find("\\Tavlo")) << "left aside: " << line;
+  // A file kept aside lies beside its place under a temporary name of the system's,
+  // TavXXXX.TMP.
+  for (const std::string& line : TakeSystemSnapshot()) {
+    const std::string path = PathOf(line);
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    bool keptAside = name.size() > 7 && StartsWithNoCase(name.c_str(), "Tav") &&
+                     EqualsNoCase(name.c_str() + name.size() - 4, ".tmp");
+    EXPECT_FALSE(keptAside) << "left aside: " << line;
+  }
   if (start != Start::Upgrade) return;
   for (const char* name : {"BOING.WAV", "MEEPMEEP.WAV", "OK.WAV", "RINGIN.WAV",
                            "Cardsets\\Classic.bmp"})
