@@ -103,11 +103,13 @@ int Install(const char* setupExe, bool sampleMemory) {
   double finish = WalkToFinish(sheet);
   if (finish == 0) return Fail("the wizard did not reach Finish");
   MemoryPeaks peaks;
-  while (setup.WaitForExit(sampleMemory ? 1 : 60000) == -1) {
+  int code;
+  while ((code = setup.WaitForExit(sampleMemory ? 1 : 60000)) == -1) {
     if (Now() - finish > 120000) return Fail("the install did not end");
     Sample(setup, peaks);
   }
   double end = Now();
+  if (code != 0) return Fail("the install failed");
   printf("launch_ms %.1f\ninstall_ms %.1f\n", painted - started, end - finish);
   if (sampleMemory)
     printf("private_bytes %zu\nworking_set_bytes %zu\n", size_t(peaks.privateBytes),
@@ -124,8 +126,11 @@ int Run(int argc, char** argv, bool clean) {
   if (!program.started()) return Fail("cannot start the program");
   int code = program.WaitForExit(120000);
   if (code == -1) return Fail("the program did not end");
-  printf("run_ms %.1f\n", Now() - started);
-  return code == 0 ? 0 : Fail("the program failed");
+  double ended = Now();
+  // A run that failed gives no figure: a quick failure is not a fast install.
+  if (code != 0) return Fail("the program failed");
+  printf("run_ms %.1f\n", ended - started);
+  return 0;
 }
 
 }  // namespace

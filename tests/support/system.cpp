@@ -108,20 +108,15 @@ bool UnderWine() {
 }
 
 std::string DaclOf(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  LocalMemory descriptor, text;
   PACL dacl = nullptr;
   if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+                            nullptr, &dacl, nullptr, descriptor.out()) != ERROR_SUCCESS ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor.get(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+          reinterpret_cast<char**>(text.out()), nullptr))
     return "";
-  char* text = nullptr;
-  std::string daclText;
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
-                                                           DACL_SECURITY_INFORMATION, &text,
-                                                           nullptr))
-    daclText = text;
-  LocalFree(text);
-  LocalFree(descriptor);
-  return daclText;
+  return static_cast<const char*>(text.get());
 }
 
 Link ReadLink(const std::string& path) {
@@ -156,7 +151,7 @@ bool WriteLink(const std::string& path, const std::string& target) {
 
 void RemoveInstalledProduct() {
   // With any journal a failed test left, which the next start would carry out.
-  DeleteTree(SpecialFolder(CSIDL_COMMON_APPDATA) + "\\Quindle Software");
+  DeleteTree(SpecialFolder(CSIDL_COMMON_APPDATA) + "\\" + ProductPublisher);
   DeleteTree("C:\\Program Files\\Tavlo");
   DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo");
   DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk").c_str());
