@@ -65,7 +65,7 @@ def main():
     check(installer["InstallModes"] == ["interactive", "silent", "silentWithProgress"], "modes")
     check(installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/P",
                                              "InstallLocation": "/D=<INSTALLPATH>",
-                                             "Log": "/LOG=<LOGPATH>"}, "switches")
+                                             "Log": '/LOG="<LOGPATH>"'}, "switches")
     codes = {code["InstallerReturnCode"] for code in installer["ExpectedReturnCodes"]}
     check(codes == EXIT_CODES, "return codes %s" % sorted(codes))
     check(installer["AppsAndFeaturesEntries"] == [{
