@@ -14,6 +14,11 @@ namespace {
 // file is not read.
 constexpr DWORD MaxJournalSize = 16u << 20;
 
+bool IsTooLarge(HANDLE file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(file, &size) && size.QuadPart > MaxJournalSize;
+}
+
 bool ReadWhole(HANDLE file, ByteBuffer& bytes) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size) || size.QuadPart > MaxJournalSize) return false;
@@ -53,9 +58,12 @@ RecoveryReport RecoverRun(const char* path) {
     return report;
   }
   ByteBuffer bytes;
-  if (!ReadWhole(file.get(), bytes)) return report;  // out of reach for now: for a later start
+  // Far too large for a run's journal, it is damage, and kept aside: left in place, it would
+  // stop every later run, which must make its journal there.
+  bool tooLarge = IsTooLarge(file.get());
+  if (!tooLarge && !ReadWhole(file.get(), bytes)) return report;  // out of reach for now
   const JournalScan scan = ScanJournal(bytes.data(), bytes.size());
-  if (scan.state == JournalState::Damaged || scan.state == JournalState::Foreign) {
+  if (tooLarge || scan.state == JournalState::Damaged || scan.state == JournalState::Foreign) {
     file.Reset(nullptr);
     KeepJournal(path, "damaged", report.kept);
     report.outcome = RecoveryReport::Outcome::Damaged;

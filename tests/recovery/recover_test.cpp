@@ -156,8 +156,8 @@ TEST_F(RecoverTest, ARunThatHadBegunToCommitIsFinished) {
   EXPECT_FALSE(DirectoryExists(kPlace));
 }
 
-// A journal that is damaged, or not a journal, says nothing that can be relied on: nothing
-// is done, and it is kept, byte for byte, where the message says. An empty one, or a header
+// A journal that is damaged, not a journal, or far too large for one says nothing that can
+// be relied on: nothing is done, and it is kept, byte for byte, where the message says. An empty one, or a header
 // alone, is a run that had changed nothing yet: it goes without a word.
 TEST_F(RecoverTest, ADamagedJournalIsKeptAndNotActedOn) {
   Bytes whole = Header() + Record(Change::Written, kDest + "\\A.txt") +
@@ -171,6 +171,9 @@ TEST_F(RecoverTest, ADamagedJournalIsKeptAndNotActedOn) {
   } cases[] = {
       {"a flipped byte", damaged, RecoveryReport::Outcome::Damaged},
       {"another program's file", "MZ this is no journal at all", RecoveryReport::Outcome::Damaged},
+      // Left in place, it would stop every later run, which makes its journal there.
+      {"far larger than any run's", whole + Bytes(16u << 20, '\0'),
+       RecoveryReport::Outcome::Damaged},
       {"an empty file", "", RecoveryReport::Outcome::None},
       {"a header cut short", Header().substr(0, 9), RecoveryReport::Outcome::None},
       {"a header alone", Header(), RecoveryReport::Outcome::None},
