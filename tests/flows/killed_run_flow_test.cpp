@@ -119,6 +119,12 @@ std::string Acknowledge(DWORD processId) {
   return text;
 }
 
+// What became of a start whose window never came: it still runs, or ended with a code.
+std::string Fate(SetupRun& run) {
+  int code = run.WaitForExit(0);
+  return code == -1 ? "still runs" : "ended with " + std::to_string(code);
+}
+
 // Starts Setup.exe again after a kill: the message it shows about the run before, read and
 // closed; then, while its wizard shows, check looks at the machine, and the wizard is
 // cancelled.
@@ -126,7 +132,7 @@ std::string StartAgainAndCancel(const std::function<void()>& check) {
   SetupRun next;
   const std::string message = Acknowledge(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
-  EXPECT_NE(sheet, nullptr);
+  EXPECT_NE(sheet, nullptr) << "the next start " << Fate(next) << "; it said: " << message;
   if (sheet == nullptr) return message;
   check();
   wizard::CancelAndExit(sheet, next.id());
@@ -169,7 +175,7 @@ TEST_P(KilledRunFlow, TheNextStartUndoesOrFinishesItThenAnInstallGivesWhatItAlwa
   SetupRun next;
   const std::string message = Acknowledge(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet, nullptr) << "the next start " << Fate(next) << "; it said: " << message;
   // Carried out before the wizard shows.
   const Snapshot carriedOut = TakeSystemSnapshot();
   if (at == KillAt::Commit) {
