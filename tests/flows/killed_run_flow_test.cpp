@@ -90,23 +90,26 @@ CallToKillAt CallFor(KillAt at) {
 
 // Setup.exe from the starting point to Finish, ended at the point.
 void RunKilledAt(Start start, KillAt at) {
-  SetupRun setup;
-  HWND sheet = wizard::WaitForSheet(setup.id());
-  ASSERT_NE(sheet, nullptr);
   if (const char* status = CancelStatus(at)) {
+    SetupRun setup;
+    HWND sheet = wizard::WaitForSheet(setup.id());
+    ASSERT_NE(sheet, nullptr) << "Setup " << setup.Fate();
     HWND question = nullptr;
     std::thread user([&] { question = driver::OpenCancelQuestionWhenStatus(status, setup.id()); });
     wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
     user.join();
     ASSERT_NE(question, nullptr);
     TerminateProcess(setup.handle(), 1);
+    EXPECT_EQ(setup.WaitForExit(), 1);
   } else {
-    KillAtCall kill(setup.id(), CallFor(at));
-    ASSERT_EQ(kill.WaitForStart(), setup.id());
-    wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
+    KillAtCall kill(HostPath(SETUP_EXE_PATH), "", CallFor(at));
+    const DWORD id = kill.WaitForStart();
+    HWND sheet = wizard::WaitForSheet(id);
+    ASSERT_NE(sheet, nullptr) << "Setup shows " << driver::WindowsOf(id);
+    wizard::WalkToFinish(sheet, id, ChoicesFor(start));
     ASSERT_TRUE(kill.WaitForKill()) << "the run ended before the call";
+    EXPECT_EQ(kill.exitCode(), 1);
   }
-  EXPECT_EQ(setup.WaitForExit(), 1);
 }
 
 // The message a start shows about the run before it, once OK has closed it.
@@ -119,12 +122,6 @@ std::string Acknowledge(DWORD processId) {
   return text;
 }
 
-// What became of a start whose window never came: it still runs, or ended with a code.
-std::string Fate(SetupRun& run) {
-  int code = run.WaitForExit(0);
-  return code == -1 ? "still runs" : "ended with " + std::to_string(code);
-}
-
 // Starts Setup.exe again after a kill: the message it shows about the run before, read and
 // closed; then, while its wizard shows, check looks at the machine, and the wizard is
 // cancelled.
@@ -132,7 +129,7 @@ std::string StartAgainAndCancel(const std::function<void()>& check) {
   SetupRun next;
   const std::string message = Acknowledge(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
-  EXPECT_NE(sheet, nullptr) << "the next start " << Fate(next) << "; it said: " << message;
+  EXPECT_NE(sheet, nullptr) << "the next start " << next.Fate() << "; it said: " << message;
   if (sheet == nullptr) return message;
   check();
   wizard::CancelAndExit(sheet, next.id());
@@ -175,7 +172,7 @@ TEST_P(KilledRunFlow, TheNextStartUndoesOrFinishesItThenAnInstallGivesWhatItAlwa
   SetupRun next;
   const std::string message = Acknowledge(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
-  ASSERT_NE(sheet, nullptr) << "the next start " << Fate(next) << "; it said: " << message;
+  ASSERT_NE(sheet, nullptr) << "the next start " << next.Fate() << "; it said: " << message;
   // Carried out before the wizard shows.
   const Snapshot carriedOut = TakeSystemSnapshot();
   if (at == KillAt::Commit) {
@@ -290,7 +287,7 @@ TEST_F(KilledRunJournal, TheUninstallerCarriesItOutFirst) {
   RunKilledAt(Start::Reinstall, KillAt::MidPayload);
   ProgramRun uninstaller(flows::kDefault + "\\Uninstall.exe", "", flows::kDefault);
   HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, uninstaller.id());
-  ASSERT_NE(message, nullptr);
+  ASSERT_NE(message, nullptr) << "the uninstaller " << uninstaller.Fate();
   const std::string text = driver::ControlText(message, IDC_UNINSTALL_TEXT);
   EXPECT_EQ(text.rfind(kRolledBack, 0), 0u) << text;
   driver::Press(message, IDOK);

@@ -87,9 +87,8 @@ struct Debuggee {
   bool killed = false;       // ended at the call
 };
 
-// Started under the debugger, or attached to; processId is then the process's.
-bool StartOrAttach(DWORD& processId, std::string& commandLine) {
-  if (processId != 0) return DebugActiveProcess(processId) != FALSE;
+// Started under the debugger; processId is then the process's.
+bool StartDebugged(DWORD& processId, std::string& commandLine) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -166,13 +165,10 @@ DWORD OnException(Debuggee& debuggee, const CallToKillAt& call, const DEBUG_EVEN
 
 }  // namespace
 
-KillAtCall::KillAtCall(DWORD processId, CallToKillAt call)
-    : call_(std::move(call)), debugger_(&KillAtCall::Debug, this, processId, std::string()) {}
-
 KillAtCall::KillAtCall(const std::string& program, const std::string& arguments,
                        CallToKillAt call)
     : call_(std::move(call)),
-      debugger_(&KillAtCall::Debug, this, 0, "\"" + program + "\" " + arguments) {}
+      debugger_(&KillAtCall::Debug, this, "\"" + program + "\" " + arguments) {}
 
 KillAtCall::~KillAtCall() {
   stop_ = true;
@@ -195,9 +191,10 @@ bool KillAtCall::WaitForKill(DWORD timeoutMs) {
 }
 
 // The debugger's own thread: the system sends a process's debug events to the thread that
-// started or attached to it.
-void KillAtCall::Debug(DWORD processId, std::string commandLine) {
-  if (!StartOrAttach(processId, commandLine)) {
+// started it.
+void KillAtCall::Debug(std::string commandLine) {
+  DWORD processId = 0;
+  if (!StartDebugged(processId, commandLine)) {
     ended_ = true;
     return;
   }
@@ -229,6 +226,8 @@ void KillAtCall::Debug(DWORD processId, std::string commandLine) {
       default:
         break;
     }
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
+      exitCode_ = int(event.u.ExitProcess.dwExitCode);
     ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
     if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
   }

@@ -4,6 +4,14 @@
 // at the function's first instruction in the program's process, reads the argument when
 // the program stops there, and either ends the program (TerminateProcess, as Task Manager
 // does) or lets the call go on and puts the breakpoint back.
+//
+// The program is always started under the debugger, never attached to while it runs.
+// Attaching (DebugActiveProcess) makes the system start a thread in the running program
+// for the first breakpoint. Wine 8 starts it from a signal handler of whichever thread of
+// the program it interrupted, and when that thread was inside the C library's malloc (the
+// wizard's thread often is, drawing through X11), the new thread's allocation corrupts the
+// heap: the program aborts ("malloc assertion failure in sysmalloc") while the debugger
+// waits for the thread, and both wait for each other until the test times out.
 #pragma once
 
 #include <windows.h>
@@ -22,10 +30,7 @@ struct CallToKillAt {
 
 class KillAtCall {
  public:
-  // Debugs the running process from now on.
-  KillAtCall(DWORD processId, CallToKillAt call);
-  // Starts program (a Windows path) with the arguments under the debugger, for a point the
-  // program reaches before a test could attach.
+  // Starts program (a Windows path) with the arguments under the debugger.
   KillAtCall(const std::string& program, const std::string& arguments, CallToKillAt call);
   KillAtCall(const KillAtCall&) = delete;
   KillAtCall& operator=(const KillAtCall&) = delete;
@@ -37,9 +42,11 @@ class KillAtCall {
   // Waits until the program has ended; true when it was ended at the call, false when it
   // ended by itself or did not end within timeoutMs (it is then ended all the same).
   bool WaitForKill(DWORD timeoutMs = 60000);
+  // Once it has ended: its exit code; -1 before.
+  int exitCode() const { return exitCode_; }
 
  private:
-  void Debug(DWORD processId, std::string commandLine);
+  void Debug(std::string commandLine);
 
   CallToKillAt call_;
   std::atomic<DWORD> processId_{0};
@@ -47,5 +54,6 @@ class KillAtCall {
   std::atomic<bool> ended_{false};
   std::atomic<bool> killed_{false};
   std::atomic<bool> stop_{false};
+  std::atomic<int> exitCode_{-1};
   std::thread debugger_;
 };
