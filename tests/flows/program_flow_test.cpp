@@ -192,8 +192,7 @@ TEST_F(ProgramFlow, CancelThenResumeKeepsThePageAndTheChoices) {
   wizard::Press(sheet, PSBTN_NEXT);
   ASSERT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_DESKTOP));
   wizard::Click(sheet, IDC_DESKTOP_CHECK);
-  Sleep(200);
-  ASSERT_FALSE(wizard::PageChecked(sheet, IDC_DESKTOP_CHECK));
+  ASSERT_TRUE(wizard::WaitForCheck(sheet, IDC_DESKTOP_CHECK, false));
 
   wizard::Press(sheet, PSBTN_CANCEL);
   HWND question = driver::WaitForDialog("Tavlo Installation", IDC_CONFIRM_CANCEL_TEXT, setup.id());

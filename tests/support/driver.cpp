@@ -32,16 +32,23 @@ BOOL CALLBACK Match(HWND window, LPARAM param) {
 
 HWND WaitFor(Search search, DWORD timeoutMs) {
   if (search.processId == 0) search.processId = GetCurrentProcessId();
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < timeoutMs) {
+  WaitUntil([&] {
     EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
-    Sleep(20);
-  }
-  return nullptr;
+    return search.found != nullptr;
+  }, timeoutMs);
+  return search.found;
 }
 
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
 
 HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
                    DWORD timeoutMs) {
@@ -53,12 +60,7 @@ HWND WaitForDialog(const char* caption, int controlId, DWORD processId, DWORD ti
 }
 
 bool WaitForClose(HWND window, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (IsWindow(window)) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return WaitUntil([&] { return !IsWindow(window); }, timeoutMs);
 }
 
 std::string Text(HWND window) {
@@ -77,6 +79,34 @@ std::string Text(HWND window) {
 std::string ControlText(HWND dialog, int controlId) {
   HWND control = GetDlgItem(dialog, controlId);
   return control != nullptr ? Text(control) : std::string();
+}
+
+namespace {
+
+struct Shown {
+  DWORD processId;
+  std::string text;
+};
+
+BOOL CALLBACK Describe(HWND window, LPARAM param) {
+  auto* shown = reinterpret_cast<Shown*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != shown->processId || !IsWindowVisible(window)) return TRUE;
+  char name[64];
+  GetClassNameA(window, name, sizeof name);
+  shown->text += std::string(shown->text.empty() ? "" : "; ") + name + " \"" + Text(window) + "\"";
+  const std::string message = ControlText(window, MessageBoxTextId);
+  if (!message.empty()) shown->text += ": " + message;
+  return TRUE;
+}
+
+}  // namespace
+
+std::string WindowsOf(DWORD processId) {
+  Shown shown{processId, ""};
+  EnumWindows(Describe, reinterpret_cast<LPARAM>(&shown));
+  return shown.text.empty() ? "nothing" : shown.text;
 }
 
 void Press(HWND dialog, int controlId) {

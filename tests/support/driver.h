@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +31,19 @@ HWND WaitForWindow(const char* className, const char* caption, DWORD processId =
 HWND WaitForDialog(const char* caption, int controlId, DWORD processId = 0,
                    DWORD timeoutMs = 15000);
 
+// Asks done() every few milliseconds until it holds; false when it still does not after
+// timeoutMs. What a user waits for is seen, not guessed from a time.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
 // Waits until the window is gone; false after timeoutMs.
 bool WaitForClose(HWND window, DWORD timeoutMs = 15000);
 
 std::string Text(HWND window);
 std::string ControlText(HWND dialog, int controlId);
+
+// What the process shows, for a test's failure message: each visible top-level window's
+// class and caption, and a message box's text; "nothing" when it shows no window.
+std::string WindowsOf(DWORD processId);
 
 // Presses a push button of a dialog, as a click on it would.
 void Press(HWND dialog, int controlId);

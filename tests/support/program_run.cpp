@@ -1,5 +1,7 @@
 #include "tests/support/program_run.h"
 
+#include "tests/support/driver.h"
+
 ProgramRun::ProgramRun(const std::string& program, const std::string& arguments,
                        const std::string& workdir) {
   std::string commandLine = "\"" + program + "\" " + arguments;
@@ -27,4 +29,11 @@ int ProgramRun::WaitForExit(DWORD timeoutMs) {
   DWORD code = 0;
   GetExitCodeProcess(process_.get(), &code);
   return int(code);
+}
+
+std::string ProgramRun::Fate() {
+  int code = WaitForExit(0);
+  if (code == -2) return "never started";
+  if (code != -1) return "ended with " + std::to_string(code);
+  return "still runs, showing " + driver::WindowsOf(id_);
 }

@@ -23,6 +23,9 @@ class ProgramRun {
   // The exit code, -1 when the program did not end within timeoutMs, -2 when it never
   // started.
   int WaitForExit(DWORD timeoutMs = 60000);
+  // For a test's failure message, when a window of the program did not come: whether it
+  // still runs and what it shows, or how it ended.
+  std::string Fate();
 
  private:
   Handle process_;

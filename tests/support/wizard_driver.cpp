@@ -43,12 +43,7 @@ int CurrentPage(HWND sheet) {
 }
 
 bool WaitForPage(HWND sheet, int id, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (CurrentPage(sheet) != id) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return driver::WaitUntil([&] { return CurrentPage(sheet) == id; }, timeoutMs);
 }
 
 void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
@@ -59,18 +54,17 @@ bool ButtonEnabled(HWND sheet, int buttonId) {
 }
 
 bool WaitForButton(HWND sheet, int buttonId, bool enabled, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (ButtonEnabled(sheet, buttonId) != enabled) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return driver::WaitUntil([&] { return ButtonEnabled(sheet, buttonId) == enabled; }, timeoutMs);
 }
 
 std::string PageText(HWND sheet, int controlId) { return driver::ControlText(Page(sheet), controlId); }
 
 bool PageChecked(HWND sheet, int controlId) {
   return SendDlgItemMessageA(Page(sheet), controlId, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool WaitForCheck(HWND sheet, int controlId, bool checked, DWORD timeoutMs) {
+  return driver::WaitUntil([&] { return PageChecked(sheet, controlId) == checked; }, timeoutMs);
 }
 
 bool PageControlVisible(HWND sheet, int controlId) {

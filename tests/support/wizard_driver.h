@@ -42,6 +42,9 @@ bool WaitForButton(HWND sheet, int buttonId, bool enabled, DWORD timeoutMs = 500
 // The text of a control of the page shown.
 std::string PageText(HWND sheet, int controlId);
 bool PageChecked(HWND sheet, int controlId);
+// Waits until the check box shows as asked: a click is posted, and a question about the
+// state is served before it. False after timeoutMs.
+bool WaitForCheck(HWND sheet, int controlId, bool checked, DWORD timeoutMs = 15000);
 bool PageControlVisible(HWND sheet, int controlId);
 // Clicks a check box, radio button or push button of the page shown.
 void Click(HWND sheet, int controlId);

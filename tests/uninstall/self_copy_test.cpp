@@ -27,14 +27,9 @@ std::string SystemTemp() {
   return std::string(windows) + "\\Temp";
 }
 
-// Whether the program at path ran: it leaves path.ran beside itself, at once.
-bool Ran(const std::string& path) {
-  for (int wait = 0; wait < 40; ++wait) {
-    if (FileExists(path + ".ran")) return true;
-    Sleep(50);
-  }
-  return false;
-}
+// Whether the program at path ran, asked once its process has ended: it leaves path.ran
+// beside itself, first thing.
+bool Ran(const std::string& path) { return FileExists(path + ".ran"); }
 
 class TemporaryCopy : public testing::Test {
  protected:
@@ -100,8 +95,8 @@ TEST_F(TemporaryCopy, NeverRunsAProgramPutInPlaceOfTheCopyMade) {
     TempCopy planted;
     ASSERT_TRUE(planted.Create(kPlanted.c_str()));
     ASSERT_TRUE(planted.Start(kRoot.c_str(), true, "", nullptr));
-    EXPECT_TRUE(Ran(planted.program()));
     planted.Wait();
+    EXPECT_TRUE(Ran(planted.program()));
     DeleteFileA((std::string(planted.program()) + ".ran").c_str());
   }
   TempCopy copy;
@@ -111,6 +106,7 @@ TEST_F(TemporaryCopy, NeverRunsAProgramPutInPlaceOfTheCopyMade) {
     GTEST_SKIP() << "the system keeps the folder of a held file in place, as Windows does";
   MakeDirectories(folder);
   ASSERT_TRUE(CopyFileA(kPlanted.c_str(), program.c_str(), FALSE));
+  // Ended before it was let go of: it never ran, now or later.
   EXPECT_FALSE(copy.Start(kRoot.c_str(), true, "", nullptr));
   EXPECT_FALSE(Ran(program));
   DeleteTree(folder);
