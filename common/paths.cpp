@@ -118,22 +118,19 @@ bool IsBelow(const char* path, const char* folder) {
 bool IsForbiddenInName(unsigned char c) { return c < 32 || strchr("<>:\"/|?*", c) != nullptr; }
 
 bool IsDeviceName(const char* name, size_t length) {
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-  static const char* const kNumbered[] = {"COM", "LPT"};
-  char stem[5] = "";
-  size_t stemLength = 0;
-  while (stemLength < length && name[stemLength] != '.' && stemLength < sizeof stem - 1) {
-    stem[stemLength] = AsciiUpper(name[stemLength]);
-    ++stemLength;
-  }
-  if (stemLength < length && name[stemLength] != '.') return false;
-  stem[stemLength] = '\0';
+  // What the system compares with its devices: the name before its first dot, less the
+  // spaces at the end of that ("nul .txt" and "NUL " are NUL), ASCII letters in any case.
+  size_t stem = 0;
+  while (stem < length && name[stem] != '.') ++stem;
+  while (stem > 0 && name[stem - 1] == ' ') --stem;
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* device : kDevices)
-    if (strcmp(stem, device) == 0) return true;
-  for (const char* prefix : kNumbered)
-    if (stemLength == 4 && strncmp(stem, prefix, 3) == 0 && stem[3] >= '1' && stem[3] <= '9')
-      return true;
-  return false;
+    if (strlen(device) == stem && StartsWithNoCase(name, device)) return true;
+  if (stem != 4 || !(StartsWithNoCase(name, "COM") || StartsWithNoCase(name, "LPT")))
+    return false;
+  // The ports 1 to 9, and 1 to 3 written as superscripts (code page 1252: \xB9 \xB2 \xB3).
+  unsigned char number = static_cast<unsigned char>(name[3]);
+  return (number >= '1' && number <= '9') || number == 0xB9 || number == 0xB2 || number == 0xB3;
 }
 
 bool NamesDevice(const char* path) {

@@ -29,8 +29,10 @@ bool IsBelow(const char* path, const char* folder);
 bool IsForbiddenInName(unsigned char c);
 
 // A file or folder name that Windows takes for a device, whatever folder it is in: CON, PRN,
-// AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any letter case, alone or before a dot
-// ("nul.txt"). name need not be terminated after length.
+// AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and LPT1 to LPT9 (and COM and LPT followed by the
+// superscript digits 1 to 3 of code page 1252), in any letter case, alone, before a dot
+// ("nul.txt") or before spaces ("nul .txt", "NUL "). name need not be terminated after
+// length.
 bool IsDeviceName(const char* name, size_t length);
 
 // Whether a component of the path is a device name.

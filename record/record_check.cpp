@@ -6,15 +6,11 @@
 #include "xml/readxml.h"
 #include "xml/rxml.h"
 
-namespace {
-
 bool NamesTheProduct(Rxml& root) {
   for (Rxml* name = root.FindFirst(TagAppName); name != nullptr; name = root.FindNext())
     if (name->GetText() != nullptr && EqualsNoCase(name->GetText(), ProductName)) return true;
   return false;
 }
-
-}  // namespace
 
 bool ReadRecord(const char* bytes, size_t length, Rxml& root) {
   if (length == 0 || length > MaxRecordSize) return false;

@@ -17,3 +17,6 @@ constexpr size_t MaxRecordSize = 1024 * 1024;
 // nothing the reader leaves out) and with an APPNAME entry that names the product. On false
 // root may hold part of what was read.
 bool ReadRecord(const char* bytes, size_t length, Rxml& root);
+
+// Whether one of root's APPNAME entries names the product: what makes a record Tavlo's.
+bool NamesTheProduct(Rxml& root);

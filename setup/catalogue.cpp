@@ -1,5 +1,9 @@
 #include "setup/catalogue.h"
 
+#include <cstring>
+
+#include "common/text.h"
+
 // Paths are relative to the earlier installation's directory, except the shared
 // uninstaller's, which lives in the maker's common folder.
 const LegacyEntry LegacyTable[] = {
@@ -40,4 +44,26 @@ int FindFirstRowWithFlag(const FileEntry* rows, int count, uint32_t flag) {
     if (rows[i].flags & flag) return i;
   }
   return -1;
+}
+
+size_t LongestRelativePath(const FileEntry* rows, int count) {
+  const size_t keptAside = strlen(KeptAsideLongestName);
+  // "Uninstall (earlier 99).dat": its number at its widest.
+  char keptRecord[64];
+  FormatText(keptRecord, sizeof keptRecord, KeptRecordFormat, KeptRecordNames);
+  size_t longest = strlen(keptRecord);
+  for (int i = 0; i < count; ++i) {
+    const char* name = rows[i].name;
+    const char* slash = strrchr(name, '\\');
+    size_t folder = slash != nullptr ? size_t(slash - name) + 1 : 0;  // with its backslash
+    size_t own = strlen(name);
+    if (own > longest) longest = own;
+    if (folder + keptAside > longest) longest = folder + keptAside;
+  }
+  return longest;
+}
+
+size_t LongestDestination() {
+  size_t below = 1 + LongestRelativePath(FileTable, FileTableCount);  // and a backslash
+  return below < LongestSystemPath ? LongestSystemPath - below : 0;
 }

@@ -3,6 +3,7 @@
 // order; "the" row with a flag is always the first one that has it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : uint32_t {
@@ -48,3 +49,24 @@ int32_t SumInstallEstimate(const FileEntry* rows, int count);
 
 // Index of the first row whose flags contain flag, or -1.
 int FindFirstRowWithFlag(const FileEntry* rows, int count, uint32_t flag);
+
+// The longest path the system takes for a file or folder: MAX_PATH less its terminator.
+constexpr size_t LongestSystemPath = 259;
+
+// Names Setup makes beside the catalogue's files. A file a run replaces or deletes is kept
+// aside in its own folder under a temporary name of the system ("Tav" and four hex digits,
+// ".tmp"), and so is the new Uninstall.dat before it takes its place; an earlier
+// Uninstall.dat that is not taken over is kept in the destination as KeptRecordFormat with a
+// number from 1 to KeptRecordNames.
+constexpr const char* KeptAsideLongestName = "TavFFFF.tmp";
+constexpr const char* KeptRecordFormat = "Uninstall (earlier %d).dat";
+constexpr int KeptRecordNames = 99;
+
+// The longest path an installation of these rows puts below its destination, relative to
+// it: a row's own name, the name a file kept aside takes in the row's folder, or the
+// earlier record's kept name.
+size_t LongestRelativePath(const FileEntry* rows, int count);
+
+// The longest destination that holds the installation of FileTable: with a backslash and
+// the longest relative path after it, within LongestSystemPath.
+size_t LongestDestination();

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "common/exit_codes.h"
 #include "common/product.h"
 #include "common/run_log.h"
@@ -78,7 +80,7 @@ constexpr const char* kSwitches =
     "/NODESKTOP\tno shortcut on the desktop\n"
     "/LOG=path\ta log of the run, in plain text\n"
     "/D=path\tthe destination directory; last, without quotes\n"
-    "/?\tthis list\n\n"
+    "/?\tthis list; with /S or /P it goes to the log, and the run ends with 1639\n\n"
     "Exit codes: 0 installed, 3010 a restart finishes the installation, 1602 cancelled, "
     "1603 failed, 32 a file is in use, 112 not enough space, 1618 another Setup is running, "
     "1622 the log cannot be written, 1638 a newer or incompatible version is installed, "
@@ -92,6 +94,16 @@ const char* FaultText(CommandLineFault fault) {
     case CommandLineFault::None: break;
   }
   return "";
+}
+
+// The list of switches in the log, a line of the log for each of its lines.
+void LogSwitches() {
+  for (const char* line = kSwitches; *line != '\0';) {
+    const char* end = strchr(line, '\n');
+    int length = int(end != nullptr ? end - line : strlen(line));
+    if (length > 0) LogLine("%.*s", length, line);
+    line += length + (end != nullptr);
+  }
 }
 
 // The choices, then the install: the wizard's with a person, else the switches' alone.
@@ -114,7 +126,7 @@ int ChooseAndInstall(HWND owner, const SetupOptions& options) {
 // The whole run from its command line to its exit code. Without /S or /P what is not ours
 // is passed over; with them it ends the run before anything is done.
 int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
-  if (options.help) {
+  if (options.help && options.mode == RunMode::Wizard) {
     MessageBoxA(owner, kSwitches, InstallationTitle, MB_OK | MB_ICONINFORMATION);
     return ExitSuccess;
   }
@@ -123,6 +135,10 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
   // writing.
   RunClaim claim;
   if (!claim.Take()) {
+    // Its own log all the same. The other run may be writing that very file: it is added
+    // to, never cut, and shared as the log always is; where it cannot be opened, the exit
+    // code alone tells.
+    if (options.hasLog && OpenRunLog(options.log, true)) LogStart("Tavlo Setup", commandLine);
     TellUser(AlreadyRunningText, true);
     return ExitAlreadyRunning;
   }
@@ -136,6 +152,12 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
     LogLine("%s: %s, %s", refused ? "Bad command line" : "Passed over", options.faultArgument,
             FaultText(options.fault));
     if (refused) return ExitBadCommandLine;
+  }
+  // /S and /P show no window, not even this list: the log has it, and nothing is installed.
+  if (options.help) {
+    LogLine("Bad command line: /? shows a window, which /S and /P never do; the switches:");
+    LogSwitches();
+    return ExitBadCommandLine;
   }
   // Before anything looks at the machine: what an earlier installation left must be whole.
   char message[1024];
@@ -154,7 +176,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // A silent run shows nothing, so nothing needs an owner; without a window of its own the
   // system's display (under Wine its X11 driver) is never started for it.
   HWND owner = nullptr;
-  if (options.mode != RunMode::Silent || options.help) {
+  if (options.mode != RunMode::Silent) {
     RegisterSetupWindowClass(instance);
     setupState.titleFont = CreateTitleFont();
     owner = CreateSetupWindow(instance);

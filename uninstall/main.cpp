@@ -36,6 +36,9 @@ int Run(const Options& options, const char* commandLine) {
   // log, which the other run may be writing.
   RunClaim claim;
   if (!options.copy && !claim.Take()) {
+    // Its own log all the same, added to and never cut: the other run may be writing it.
+    if (options.log[0] != '\0' && OpenRunLog(options.log, true))
+      LogStart("Tavlo Uninstaller", commandLine);
     Tell(options, AlreadyRunningText, true);
     return ExitAlreadyRunning;
   }

@@ -33,8 +33,21 @@ bool RunPhase(HWND owner, uint32_t flag, RowStep step, bool ok) {
   return ok;
 }
 
+// A record-only file is the installation's when the run writes it (the record itself, the
+// version file of an upgrade), when an earlier record of Tavlo's listed it, or when none is
+// there yet: what the game puts there later is the game's. One that was there before the run
+// and that no record listed is its owner's: it stays out of the record, and the log says so.
 bool RecordOnly(HWND, int row) {
-  setupState.log->RecordPath(TagFile, setupState.destinationDir, FileTable[row].name);
+  Log& log = *setupState.log;
+  const char* name = FileTable[row].name;
+  char path[MAX_PATH];
+  if (FormatText(path, sizeof path, "%s\\%s", setupState.destinationDir, name) &&
+      GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !EqualsNoCase(path, log.path()) &&
+      !log.journal.Wrote(path) && !log.Lists(TagFile, path)) {
+    LogLine("Not recorded, there before this run: %s", path);
+    return true;
+  }
+  log.RecordPath(TagFile, setupState.destinationDir, name);
   return true;
 }
 

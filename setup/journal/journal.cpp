@@ -154,6 +154,15 @@ bool Journal::FreeNameBeside(const char* path, char (&out)[MAX_PATH]) {
   return false;
 }
 
+bool Journal::Wrote(const char* path) const {
+  JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
+  JournalRecord record;
+  for (size_t at = JournalHeaderSize; ReadRecord(bytes_.data(), scan.end, at, record);
+       at = record.next)
+    if (record.change == Change::Written && EqualsNoCase(record.path, path)) return true;
+  return false;
+}
+
 void Journal::Rollback() {
   LogLine("Rolling back: everything this run changed is put back as it was");
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());

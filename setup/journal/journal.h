@@ -64,6 +64,9 @@ class Journal {
   // makes beside path. False when the folder cannot be told or every name is taken.
   bool FreeNameBeside(const char* path, char (&out)[MAX_PATH]);
 
+  // Whether this run noted path (letters in any case) as a file it writes.
+  bool Wrote(const char* path) const;
+
   // Undoes everything noted, newest first, then the journal goes. Failures are passed over.
   void Rollback();
 

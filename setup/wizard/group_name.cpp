@@ -50,8 +50,9 @@ const char* GroupNameMessage(GroupNameFault fault) {
       return "The name of the program group cannot contain any of these characters:\n\n"
              "/ : * ? \" < > |\n\nPlease type another name.";
     case GroupNameFault::ReservedName:
-      return "The name of the program group cannot use CON, PRN, AUX, NUL, COM1 to COM9 or "
-             "LPT1 to LPT9 as a folder name: Windows keeps these names for devices.\n\n"
+      return "The name of the program group cannot use CON, PRN, AUX, NUL, CONIN$, CONOUT$, "
+             "COM1 to COM9 or LPT1 to LPT9 as a folder name, also before a dot or a space: "
+             "Windows keeps these names for devices.\n\n"
              "Please type another name.";
     case GroupNameFault::OutsideProgramsFolder:
       return "The program group must be a folder in the Programs folder of the Start menu: "

@@ -10,8 +10,8 @@ enum class GroupNameFault {
   // One of the characters Windows forbids in folder names: / : * ? " < > | or a control
   // character. The install would fail only after every file is copied.
   ForbiddenCharacter,
-  // A folder named like a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), also with
-  // an extension: Windows cannot make it either.
+  // A folder named like a device (common/paths.h: CON, NUL, CONOUT$, COM1, ...), also with
+  // an extension or spaces after it: Windows cannot make it either.
   ReservedName,
   // A drive, a leading backslash or a ".." folder: the shortcuts, and the folders recorded
   // for removal, would lie outside the Programs folder.

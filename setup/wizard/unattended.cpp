@@ -4,6 +4,7 @@
 #include "common/run_log.h"
 #include "common/system_paths.h"
 #include "common/text.h"
+#include "setup/catalogue.h"
 #include "setup/state.h"
 #include "setup/wizard/group_name.h"
 #include "setup/wizard/warnings.h"
@@ -32,6 +33,13 @@ int DecideWithoutWizard(const SetupOptions& options) {
       StoredGroupName(options.group, group, sizeof group) != GroupNameFault::None) {
     LogLine("Bad command line: the program group %s cannot be made", options.group);
     return ExitBadCommandLine;
+  }
+  if (!DestinationHasRoom()) {
+    // Not the command line's fault when the destination is the earlier installation's.
+    LogLine("%s: the destination %s is too long for the installation's files: at most %u "
+            "characters", options.hasDestination ? "Bad command line" : "Error",
+            setupState.destinationDir, unsigned(LongestDestination()));
+    return options.hasDestination ? ExitBadCommandLine : ExitFailed;
   }
   if (!AcceptEarlierVersion(nullptr)) return ExitProductVersion;
   // The only question here without a fixed yes is the space's.

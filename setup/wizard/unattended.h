@@ -12,6 +12,8 @@ void TakeSwitches(const SetupOptions& options);
 
 // Without the wizard: the checks and questions the wizard's pages would make, answered as
 // the dialogs recommend, each in the log. ExitSuccess when the install may go on;
-// ExitBadCommandLine for a group the wizard's page would refuse, ExitProductVersion for a
-// newer or incompatible version installed, ExitDiskFull for too little space.
+// ExitBadCommandLine for a group the wizard's page would refuse or a destination (/D=) too
+// long for the installation's paths (ExitFailed for the earlier installation's directory),
+// ExitProductVersion for a newer or incompatible version installed, ExitDiskFull for too
+// little space.
 int DecideWithoutWizard(const SetupOptions& options);

@@ -1,9 +1,12 @@
 #include "setup/wizard/warnings.h"
 
+#include <cstring>
+
 #include "common/product.h"
 #include "common/run_log.h"
 #include "common/text.h"
 #include "resources/ids.h"
+#include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
 #include "setup/state.h"
 #include "setup/wizard/free_space.h"
@@ -117,6 +120,15 @@ bool AcceptDestination(HWND owner) {
     return false;
   if (HasEnoughFreeSpace(setupState.destinationDir, uint32_t(setupState.spaceNeeded))) return true;
   return Ask(owner, Question::ShortOfSpace);
+}
+
+bool DestinationHasRoom() { return strlen(setupState.destinationDir) <= LongestDestination(); }
+
+void DestinationTooLongText(char* out, size_t size) {
+  FormatText(out, size,
+             "The path of the destination folder is too long for the files of %s: it can "
+             "have at most %u characters.\n\nPlease choose another folder.",
+             ProductName, unsigned(LongestDestination()));
 }
 
 bool ConfirmCancel(HWND owner) {

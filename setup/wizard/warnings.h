@@ -31,6 +31,15 @@ bool AcceptEarlierVersion(HWND owner);
 // the answer is to go on without it).
 bool AcceptDestination(HWND owner);
 
+// Whether the destination leaves room for the installation's longest path below it
+// (setup/catalogue.h: LongestDestination): a longer one would fail only after files were
+// copied.
+bool DestinationHasRoom();
+
+// What the destination page tells the user when the destination has no room, into
+// out[size].
+void DestinationTooLongText(char* out, size_t size);
+
 // "Setup is not complete" (dialog 121). True for Exit Setup; Resume answers false.
 bool ConfirmCancel(HWND owner);
 

@@ -99,6 +99,18 @@ bool LeaveGroup(HWND page) {
   return true;
 }
 
+// A destination too long for the installation's paths is told about here, before a file is
+// copied, and the user stays to choose another.
+bool LeaveDestination(HWND page) {
+  if (!DestinationHasRoom()) {
+    char text[256];
+    DestinationTooLongText(text, sizeof text);
+    MessageBoxA(page, text, InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return AcceptDestination(page);
+}
+
 bool LeaveDesktop(HWND page) {
   setupState.desktopShortcut = IsChecked(page, IDC_DESKTOP_CHECK);
   return true;
@@ -124,7 +136,7 @@ const Page kPages[] = {
     {IDD_PAGE_WELCOME, IDC_WELCOME_TITLE, IDC_WELCOME_TEXT, CreateWelcome, AcceptEarlierVersion},
     {IDD_PAGE_LICENSE, 0, 0, CreateLicense, nullptr},
     {IDD_PAGE_DESTINATION, IDC_DESTINATION_TITLE, IDC_DESTINATION_TEXT, CreateDestination,
-     AcceptDestination},
+     LeaveDestination},
     {IDD_PAGE_GROUP, IDC_GROUP_TITLE, 0, CreateGroup, LeaveGroup},
     {IDD_PAGE_DESKTOP, IDC_DESKTOP_TITLE, IDC_DESKTOP_TEXT, CreateDesktop, LeaveDesktop},
     {IDD_PAGE_READY, IDC_READY_TITLE, IDC_READY_START, CreateReady, LeaveReady},

@@ -113,6 +113,25 @@ TEST(CanonicalPath, KnowsTheNamesWindowsKeepsForDevices) {
       {"C:\\Tavlo\\COM1", true},
       {"C:\\Tavlo\\lpt9.log", true},
       {"Games\\Com1\\Tavlo", true},
+      // Spaces before the dot, or at the end, and dots at the end: the system drops them.
+      {"C:\\Tavlo\\nul .txt", true},
+      {"C:\\Tavlo\\NUL   ", true},
+      {"C:\\Tavlo\\Con..", true},
+      {"C:\\Tavlo\\aux . .\\x", true},
+      {"C:\\Tavlo\\com9 .log", true},
+      // The console's own names.
+      {"C:\\Tavlo\\CONIN$", true},
+      {"C:\\Tavlo\\conout$.txt", true},
+      {"C:\\Tavlo\\CONIN", false},
+      {"C:\\Tavlo\\CONOUT$$", false},
+      // The superscript digits of code page 1252 count as the ports 1 to 3.
+      {"C:\\Tavlo\\COM\xB9", true},
+      {"C:\\Tavlo\\lpt\xB2.txt", true},
+      {"C:\\Tavlo\\LPT\xB3 ", true},
+      {"C:\\Tavlo\\COM\xBC", false},  // one quarter: no digit
+      {"C:\\Tavlo\\COM\xB9\xB2", false},
+      {"C:\\Tavlo\\ nul", false},  // a leading space is the name's own
+      {"C:\\Tavlo\\nul_.txt", false},
       {"C:\\Tavlo\\COM0", false},
       {"C:\\Tavlo\\COM10", false},
       {"C:\\Tavlo\\NULL", false},

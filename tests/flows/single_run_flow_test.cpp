@@ -96,6 +96,39 @@ TEST_F(SingleRun, TheUninstallerWhileSetupRuns) {
   // Nor a silent Setup: no window, only the code.
   SetupRun silent("/S");
   EXPECT_EQ(silent.WaitForExit(), ExitAlreadyRunning);
+
+  // Either writes the log it was given all the same, from its first line to its code.
+  const std::string logs = flows::kRoot + "\\Logs";
+  MakeDirectories(logs);
+  EXPECT_EQ(uninstall::RunCommand("\"" + InstalledUninstaller() + "\" /S /LOG=" + logs +
+                                  "\\uninstall.log"),
+            ExitAlreadyRunning);
+  SetupRun logged("/S /LOG=" + logs + "\\setup.log");
+  EXPECT_EQ(logged.WaitForExit(), ExitAlreadyRunning);
+  for (const char* name : {"uninstall.log", "setup.log"}) {
+    SCOPED_TRACE(name);
+    const std::string log = ReadFileText(logs + "\\" + name);
+    const std::string program = name[0] == 's' ? "Tavlo Setup" : "Tavlo Uninstaller";
+    EXPECT_EQ(log.rfind(program + " 3.0.57\r\nCommand line: /S /LOG=", 0), 0u) << log;
+    EXPECT_NE(log.find("\r\nSetup or the uninstaller of Tavlo is already running."),
+              std::string::npos) << log;
+    const std::string last = "\r\nExit code 1618: another Setup or Uninstall of Tavlo is running\r\n";
+    EXPECT_EQ(log.size() - log.rfind(last), last.size()) << log;
+  }
+  // A log another run holds, as the run holding the claim would hold its own: the code is
+  // still the one that tells why nothing was done, and the file is as that run left it.
+  {
+    const std::string held = logs + "\\held.log";
+    Handle other(CreateFileA(held.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other.valid());
+    SetupRun refused("/S /LOG=" + held);
+    EXPECT_EQ(refused.WaitForExit(), ExitAlreadyRunning);
+    EXPECT_EQ(uninstall::RunCommand("\"" + InstalledUninstaller() + "\" /S /LOG=" + held),
+              ExitAlreadyRunning);
+    other.Reset(nullptr);
+    EXPECT_EQ(ReadFileText(held), "");
+  }
   wizard::CancelAndExit(sheet, setup.id());
   EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_TRUE(FileExists(kDefault + "\\Uninstall.dat"));

@@ -14,6 +14,7 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "resources/ids.h"
+#include "setup/catalogue.h"
 #include "tests/flows/setup_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/earlier_version.h"
@@ -22,6 +23,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
+#include "tests/support/uninstall_driver.h"
 #include "tests/support/wizard_driver.h"
 
 namespace {
@@ -179,7 +181,18 @@ TEST_F(UnattendedFlow, EachRefusalAndFailureEndsWithItsCodeAndChangesNothing) {
       {"a relative destination", Setting::None, "/S /D=Tavlo", ExitBadCommandLine},
       {"a group the wizard refuses", Setting::None, "/S /GROUP=Cards|Tavlo", ExitBadCommandLine},
       {"both modes", Setting::None, "/S /P", ExitBadCommandLine},
+      {"a device name, before spaces and a dot", Setting::None,
+       "/S /D=" + kRoot + "\\nul .txt\\Tavlo", ExitBadCommandLine},
+      {"a destination too long for the installation's paths", Setting::None,
+       "/S /D=" + kRoot + "\\" + std::string(200, 'd') + "\\" + std::string(70, 'e'),
+       ExitBadCommandLine},
+      {"the list of switches without a window", Setting::None, "/S /?", ExitBadCommandLine},
+      {"the list of switches with the progress window", Setting::None, "/P /?",
+       ExitBadCommandLine},
+      {"a log named by nothing", Setting::None, "/S /LOG=", ExitBadCommandLine},
       {"a log in no folder", Setting::None, "/S /LOG=C:\\FlowTest\\None\\setup.log", ExitLogFailure},
+      {"a log two folders deep in none", Setting::None,
+       "/S /LOG=\"C:\\no such folder\\deeper\\setup.log\"", ExitLogFailure},
       {"a newer version", Setting::Newer, "/S", ExitProductVersion},
       {"a newer version, elsewhere", Setting::Newer, "/P /D=" + kSpaced, ExitProductVersion},
       {"an incompatible version", Setting::Incompatible, "/S", ExitProductVersion},
@@ -277,6 +290,43 @@ TEST_F(UnattendedFlow, TheLogTellsTheRunFromItsFirstLineToItsLast) {
   EXPECT_EQ(log.back(), "Exit code 32: a file to be replaced is in use; nothing was installed");
 }
 
+// A destination as long as the installation's paths allow is installed; the wizard's
+// defaults install there as anywhere.
+TEST_F(UnattendedFlow, ADestinationAsLongAsTheInstallationAllowsIsInstalled) {
+  std::string destination = kRoot + "\\";
+  destination += std::string(LongestDestination() - destination.size(), 'd');
+  ASSERT_EQ(destination.size(), LongestDestination());
+  EXPECT_EQ(RunSetup("/S /D=" + destination), ExitSuccess);
+  EXPECT_EQ(ReadFileText(destination + "\\Uninstall.dat"),
+            UninstallDat(CompleteRecord(destination, true)));
+}
+
+// In a folder that holds the user's Tavlo.dat and a file named Uninstall.dat that is no
+// record, the installation records neither, and its uninstall removes neither: the one stays
+// where it is, the other under the name Setup gave it, which the log names.
+TEST_F(UnattendedFlow, TheUsersFilesInTheDestinationOutliveTheUninstall) {
+  const std::string games = kRoot + "\\Games";
+  MakeDirectories(games);
+  ASSERT_TRUE(WriteFileText(games + "\\Tavlo.dat", "the user's"));
+  ASSERT_TRUE(WriteFileText(games + "\\Uninstall.dat", "the user's list"));
+  ASSERT_EQ(RunSetup("/S /LOG=" + kLog + " /D=" + games), ExitSuccess);
+  const std::string kept = games + "\\Uninstall (earlier 1).dat";
+  std::vector<std::string> log = Lines(ReadFileText(kLog));
+  EXPECT_TRUE(HasLine(log, "Not a record of Tavlo, so not recorded: kept for its owner as " + kept))
+      << ReadFileText(kLog);
+  EXPECT_TRUE(HasLine(log, "Not recorded, there before this run: " + games + "\\Tavlo.dat"));
+  const std::string record = ReadFileText(games + "\\Uninstall.dat");
+  EXPECT_EQ(record.find("Tavlo.dat<"), std::string::npos) << record;
+  EXPECT_EQ(record.find("(earlier"), std::string::npos) << record;
+
+  uninstall::RunCommand("\"" + games + "\\Uninstall.exe\" /S");
+  EXPECT_EQ(ReadFileText(games + "\\Tavlo.dat"), "the user's");
+  EXPECT_EQ(ReadFileText(kept), "the user's list");
+  for (const char* name : {"Tavlo.exe", "Uninstall.exe", "Uninstall.dat"})
+    EXPECT_FALSE(FileExists(games + "\\" + name)) << name;
+  EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
+}
+
 TEST_F(UnattendedFlow, QuestionMarkListsTheSwitches) {
   SetupRun setup("/?");
   HWND box = driver::WaitForWindow(driver::DialogClass, "Tavlo Installation", setup.id());
@@ -286,5 +336,14 @@ TEST_F(UnattendedFlow, QuestionMarkListsTheSwitches) {
       << text;
   driver::Press(box, IDOK);
   EXPECT_EQ(setup.WaitForExit(), ExitSuccess);
+  EXPECT_FALSE(DirectoryExists(kDefault));
+
+  // Without a window the list goes to the log, and the run ends as a bad command line.
+  EXPECT_EQ(RunSetup("/S /? /LOG=" + kLog), ExitBadCommandLine);
+  std::vector<std::string> log = Lines(ReadFileText(kLog));
+  EXPECT_TRUE(HasLine(log, "Setup.exe [/S | /P] [/GROUP=name] [/NODESKTOP] [/LOG=path] [/D=path]"))
+      << ReadFileText(kLog);
+  EXPECT_TRUE(HasLine(log, "/D=path\tthe destination directory; last, without quotes"));
+  EXPECT_EQ(log.back(), "Exit code 1639: bad command line; nothing was changed");
   EXPECT_FALSE(DirectoryExists(kDefault));
 }

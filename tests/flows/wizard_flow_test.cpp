@@ -16,8 +16,10 @@
 
 #include "common/text.h"
 #include "resources/ids.h"
+#include "setup/catalogue.h"
 #include "setup/state.h"
 #include "setup/wizard/group_name.h"
+#include "setup/wizard/warnings.h"
 #include "tests/support/driver.h"
 #include "tests/support/system.h"
 #include "tests/support/wizard_driver.h"
@@ -112,6 +114,38 @@ TEST_F(WizardFlow, ShortOfSpaceAsksAndGoesOnOnlyOnYes) {
   });
 }
 
+// A destination too long for the installation's paths, as a Browse into a deep folder gives
+// it, is told about before a file is copied, and the user stays on the page; one of the
+// longest length allowed goes on.
+TEST_F(WizardFlow, ADestinationTooLongForTheInstallationKeepsTheUserOnThePage) {
+  const std::string longest = "C:\\" + std::string(LongestDestination() - 3, 'd');
+  char expected[256];
+  DestinationTooLongText(expected, sizeof expected);
+  EXPECT_NE(std::string(expected).find(std::to_string(LongestDestination()) + " characters"),
+            std::string::npos) << expected;
+  CopyText(setupState.destinationDir, (longest + "d").c_str());
+  bool finished = RunDriven([&expected](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(driver::ControlText(box, driver::MessageBoxTextId), expected);
+    driver::Press(box, IDOK);
+    ASSERT_TRUE(driver::WaitForClose(box));
+    EXPECT_EQ(wizard::CurrentPage(sheet), IDD_PAGE_DESTINATION);
+    wizard::CancelAndExit(sheet);
+  });
+  EXPECT_FALSE(finished);
+
+  CopyText(setupState.destinationDir, longest.c_str());
+  RunDriven([](HWND sheet) {
+    wizard::GoToDestination(sheet);
+    wizard::Press(sheet, PSBTN_NEXT);
+    EXPECT_TRUE(wizard::WaitForPage(sheet, IDD_PAGE_GROUP));
+    wizard::CancelAndExit(sheet);
+  });
+}
+
 TEST_F(WizardFlow, AGroupNameIsKeptToItsFirst258Characters) {
   std::string typed(300, 'g');
   bool finished = RunDriven([&typed](HWND sheet) {
@@ -144,6 +178,7 @@ TEST_F(WizardFlow, AGroupNameOutsideTheProgramsFolderOrNoFolderNameKeepsTheUserO
       {"Tavlo: the game", GroupNameFault::ForbiddenCharacter},
       {"Games\\NUL", GroupNameFault::ReservedName},
       {"Games\\NUL ", GroupNameFault::ReservedName},  // the device, once the space goes
+      {"Games\\nul .txt", GroupNameFault::ReservedName},
   };
   bool finished = RunDriven([&refused](HWND sheet) {
     wizard::GoToDestination(sheet);

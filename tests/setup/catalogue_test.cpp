@@ -93,3 +93,27 @@ TEST(Catalogue, LegacyCardSetsAreTheInstalledCardSetsAsBitmaps) {
     EXPECT_EQ(LegacyTable[9 + i].flags, LegacyDeleteFile);
   }
 }
+
+// The destination must leave room for the longest path the installation makes below it: a
+// row's name, a name kept aside beside a row's file, or the earlier record's kept name.
+TEST(Catalogue, TheLongestPathBelowTheDestinationCountsTheNamesKeptAside) {
+  const std::string record = "Uninstall (earlier 99).dat";  // 26 characters
+  const struct {
+    const char* name;
+    size_t longest;
+  } cases[] = {
+      {"Tavlo.exe", record.size()},
+      {"Sounds\\Deal.wav", record.size()},
+      {"A rather long name of a game file.txt", 37},
+      {"Short\\A file name longer than a kept one.png", 44},
+      // "A folder with a long name\TavFFFF.tmp", longer than the row's own "...\x".
+      {"A folder with a long name\\x", 26 + 11},
+  };
+  for (const auto& c : cases) {
+    FileEntry row = {c.name, 0, 0, 1, FlagInstall, nullptr};
+    EXPECT_EQ(LongestRelativePath(&row, 1), c.longest) << c.name;
+  }
+  // The whole catalogue: the earlier record's kept name is longer than any row's path.
+  EXPECT_EQ(LongestRelativePath(FileTable, FileTableCount), record.size());
+  EXPECT_EQ(LongestDestination(), 259u - 1 - record.size());
+}

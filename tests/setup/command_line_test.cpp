@@ -137,6 +137,8 @@ TEST(SetupCommandLine, ADestinationIsAFullPathWindowsCanMakeAsNamed) {
       {"C:\\Tav|lo", false},
       {"C:\\Games\\NUL", false},
       {"C:\\con.txt\\Tavlo", false},
+      {"C:\\Games\\nul .txt\\Tavlo", false},
+      {"C:\\Games\\CONOUT$", false},
       {"C:\\Console\\Tavlo", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUsableDestination(c.path), c.usable) << c.path;

@@ -172,6 +172,7 @@ TEST(RemovalPlan, RefusesWhatNoInstallationMayRemoveAndIgnoresWhatNamesNothing) 
       {"FILE", kDesktop, "Ignored"},  // a folder of the system
       // A device, wherever it is: never opened, always there.
       {"FILE", kDest + "\\NUL", "Refused"},
+      {"FILE", kDest + "\\nul .txt", "Refused"},
       {"FILE", kDest + "\\Saves\\com1.txt", "Refused"},
       {"FOLDER", kDest + "\\Aux", "Refused"},
       {"FOLDER", kDest + "\\Cardsets", "Folder"},

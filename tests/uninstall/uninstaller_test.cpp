@@ -382,11 +382,13 @@ TEST_F(Uninstaller, RemovesNothingThroughALinkedFolder) {
 // removal of the rest nor, since it is always there, the uninstaller's own: otherwise such
 // a record could never be removed.
 TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
-  const UninstallEntries record =
-      Record({{"FILE", kDir + "\\NUL"}, {"FILE", kDir + "\\Saves\\com1.txt"}});
+  const UninstallEntries record = Record({{"FILE", kDir + "\\NUL"},
+                                          {"FILE", kDir + "\\nul .txt"},
+                                          {"FILE", kDir + "\\Saves\\com1.txt"}});
   Install(record);
   std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
   EXPECT_NE(message.find("\n" + kDir + "\\NUL\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n" + kDir + "\\nul .txt\n"), std::string::npos) << message;
   EXPECT_NE(message.find("\n" + kDir + "\\Saves\\com1.txt"), std::string::npos) << message;
   EXPECT_EQ(message.find("still hold"), std::string::npos) << message;
   ExpectAllGone();
@@ -456,7 +458,9 @@ TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
   for (const auto& [arguments, code] :
        {std::pair<std::string, int>{"/S /X", ExitBadCommandLine},
         {"/S /WAIT=x", ExitBadCommandLine},
-        {"/S /LOG=" + kRoot + "\\None\\u.log", ExitLogFailure}}) {
+        {"/S /LOG=", ExitBadCommandLine},
+        {"/S /LOG=" + kRoot + "\\None\\u.log", ExitLogFailure},
+        {"/S /LOG=\"" + kRoot + "\\no such folder\\deeper\\u.log\"", ExitLogFailure}}) {
     ProgramRun run(kProgram, arguments, kDir);
     EXPECT_EQ(run.WaitForExit(), code) << arguments;
   }

@@ -137,6 +137,34 @@ TEST_F(InstallSequence, ReinstallingKeepsTheEarlierRecordAndAppendsTheNewEntries
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"), UninstallDat(expected));
 }
 
+// The record lists what the run wrote and what an earlier record of Tavlo's listed, nothing
+// else. In a folder that holds the user's Tavlo.dat and a file named Uninstall.dat that is
+// no record, both stay theirs: the one where it is, the other under a new name beside it,
+// and neither is recorded, so that no uninstall removes them. A Tavlo.dat that an earlier
+// record listed (the game wrote it since) is the installation's still.
+TEST_F(InstallSequence, TheUsersFilesOfTheRecordsNamesStayOutOfTheRecord) {
+  MakeDirectories(kDest);
+  ASSERT_TRUE(WriteFileText(kDest + "\\Tavlo.dat", "the user's"));
+  ASSERT_TRUE(WriteFileText(kDest + "\\Uninstall.dat", "a list of the user's, no record"));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
+  EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.dat"), "the user's");
+  EXPECT_EQ(ReadFileText(kDest + "\\Uninstall (earlier 1).dat"), "a list of the user's, no record");
+  UninstallEntries expected;
+  for (const auto& entry : CompleteRecord(kDest, true))
+    if (entry.second != kDest + "\\Tavlo.dat") expected.push_back(entry);
+  const std::string record = ReadFileText(kDest + "\\Uninstall.dat");
+  EXPECT_EQ(record, UninstallDat(expected));
+
+  // Over an earlier record that lists it, as a first install into an empty folder does.
+  DeleteFileA((kDest + "\\Uninstall (earlier 1).dat").c_str());
+  ASSERT_TRUE(WriteFileText(kDest + "\\Uninstall.dat",
+                            UninstallDat({{"APPNAME", "Tavlo"}, {"FILE", kDest + "\\Tavlo.dat"}})));
+  ASSERT_EQ(RunInstall(nullptr), ExitSuccess);
+  EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.dat"), "the user's");
+  EXPECT_NE(ReadFileText(kDest + "\\Uninstall.dat").find("<FILE>" + kDest + "\\Tavlo.dat</FILE>"),
+            std::string::npos);
+}
+
 TEST_F(InstallSequence, ACancelLeavesNothingOfTheRun) {
   // "Copying ": whichever file the driver sees first. It reads the status only when the
   // install serves its queue, and a small first file can be done before it looks.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
+#include "record/record_check.h"
 #include "setup/state.h"
 #include "tests/support/files.h"
 #include "tests/support/snapshot.h"
@@ -204,6 +206,7 @@ TEST_F(LogTest, CommitLetsGoOfWhatWasKeptAside) {
   MakeDirectories(kRoot + "\\Busy");
   ASSERT_TRUE(WriteFileText(kRoot + "\\Busy\\Other.txt", "another product's"));
   Log log;
+  log.Record(TagAppName, "Tavlo");
   Journal& journal = log.journal;
   EXPECT_TRUE(journal.KeepAside((kDest + "\\Old.wav").c_str()));
   EXPECT_TRUE(journal.KeepAside((kRoot + "\\Shared\\Uninstall\\Uninstall.exe").c_str()));
@@ -231,18 +234,20 @@ TEST_F(LogTest, CommitAfterTheFileWentMidRunKeepsEverythingItHeld) {
                                           {"OTHER", "kept without the file"}}));
 }
 
-// A file written elsewhere: LF line ends, a lower-case root, elements this program never
-// writes. Nothing of it is lost, and the root is written as UNINSTALL again.
+// A record of Tavlo's written elsewhere: LF line ends, a lower-case root, elements this
+// program never writes. Nothing of it is lost, and the root is written as UNINSTALL again.
 TEST_F(LogTest, CommitKeepsForeignElementsOfAnExistingFile) {
   ASSERT_TRUE(WriteFileText(DatPath(),
-                            "<?xml version=\"1.0\"?>\n<uninstall>\n  <FILE>C:\\A.txt</FILE>\n"
-                            "  <OTHER>kept</OTHER>\n  <CLASSKEY>Tavlo.Game</CLASSKEY>\n"
-                            "</uninstall>\n"));
+                            "<?xml version=\"1.0\"?>\n<uninstall>\n  <appname>Tavlo</appname>\n"
+                            "  <FILE>C:\\A.txt</FILE>\n  <OTHER>kept</OTHER>\n"
+                            "  <CLASSKEY>Tavlo.Game</CLASSKEY>\n</uninstall>\n"));
   Log log;
+  log.Record(TagAppName, "Tavlo");
   log.Record(TagFile, "C:\\B.txt");
   log.Record(TagClassKey, "tavlo.game");
   EXPECT_EQ(log.Commit(), RecordWrite::Written);
-  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"FILE", "C:\\A.txt"},
+  EXPECT_EQ(ReadFileText(DatPath()), UninstallDat({{"appname", "Tavlo"},
+                                          {"FILE", "C:\\A.txt"},
                                           {"OTHER", "kept"},
                                           {"CLASSKEY", "Tavlo.Game"},
                                           {"FILE", "C:\\B.txt"}}));
@@ -265,19 +270,32 @@ TEST_F(LogTest, ACommitThatCannotWriteTheRecordSaysSoAndLetsGoOfNothing) {
   EXPECT_EQ(ReadFileText(kDest + "\\Old.wav"), "earlier");
 }
 
-// A record the reader cannot take in whole is never rewritten from a shorter reading: it is
-// kept beside the new one under another name, which the new record lists.
-TEST_F(LogTest, AnEarlierRecordNotReadInWholeIsKeptAndRecorded) {
+// The file an earlier installation left is kept as it is, under another name, whenever it
+// is not merged. A record of Tavlo's that the reader cannot take in whole is never rewritten
+// from a shorter reading: the new record lists the kept file and what was read of it. A file
+// of that name that is no record of Tavlo's stays its owner's: the new record names neither
+// it nor anything it holds.
+TEST_F(LogTest, AnEarlierFileNotMergedIsKeptAndRecordedOnlyWhenItIsTavlos) {
+  const UninstallEntries entries = {{"APPNAME", "Tavlo"}, {"FILE", "C:\\A"}};
+  const std::string whole = UninstallDat(entries);
+  const std::string end = "</UNINSTALL>\r\n";
   const struct {
     const char* title;
     std::string bytes;
-    UninstallEntries read;
+    bool tavlos;
   } cases[] = {
-      {"another root", "<?xml version=\"1.0\"?>\r\n<REMOVE>\r\n  <FILE>C:\\A</FILE>\r\n</REMOVE>\r\n", {}},
-      {"a document type", "<!DOCTYPE u>\r\n" + UninstallDat({{"FILE", "C:\\A"}}), {}},
-      {"binary bytes", UninstallDat({{"FILE", "C:\\A"}}).substr(0, 36) + std::string(1, '\0') + "\x7f",
-       {}},
-      {"a comment", UninstallDat({{"FILE", "C:\\A"}}) + "<!-- a note -->\r\n", {{"FILE", "C:\\A"}}},
+      {"Tavlo's, with a comment", whole + "<!-- a note -->\r\n", true},
+      {"Tavlo's, with binary bytes after its entries",
+       whole.substr(0, whole.size() - end.size()) + std::string(1, '\0') + "\x7f" + end, true},
+      {"another root", "<?xml version=\"1.0\"?>\r\n<REMOVE>\r\n  <FILE>C:\\A</FILE>\r\n</REMOVE>\r\n",
+       false},
+      {"a document type", "<!DOCTYPE u>\r\n" + whole, false},
+      {"binary bytes", whole.substr(0, 36) + std::string(1, '\0') + "\x7f", false},
+      {"a comment, without the product", UninstallDat({{"FILE", "C:\\A"}}) + "<!-- a note -->\r\n",
+       false},
+      {"whole, without the product", UninstallDat({{"FILE", "C:\\A"}}), false},
+      {"another product's record", UninstallDat({{"APPNAME", "Pellow"}, {"FILE", "C:\\A"}}), false},
+      {"empty", "", false},
   };
   const std::string kept = kDest + "\\Uninstall (earlier 1).dat";
   for (const auto& c : cases) {
@@ -285,22 +303,81 @@ TEST_F(LogTest, AnEarlierRecordNotReadInWholeIsKeptAndRecorded) {
     ASSERT_TRUE(WriteFileText(DatPath(), c.bytes));
     {
       Log log;
+      log.Record(TagAppName, "Tavlo");
       log.Record(TagFile, "C:\\B");
       EXPECT_EQ(log.Commit(), RecordWrite::Written);
     }
     EXPECT_EQ(ReadFileText(kept), c.bytes);
-    UninstallEntries expected = c.read;
-    expected.push_back({"FILE", kept});
+    UninstallEntries expected = {{"APPNAME", "Tavlo"}};
+    if (c.tavlos) {
+      expected.push_back({"FILE", "C:\\A"});
+      expected.push_back({"FILE", kept});
+    }
     expected.push_back({"FILE", "C:\\B"});
     EXPECT_EQ(ReadFileText(DatPath()), UninstallDat(expected));
     DeleteFileA(kept.c_str());
   }
   // A run that does not finish gives the file back its name.
-  ASSERT_TRUE(WriteFileText(DatPath(), cases[0].bytes));
+  for (const auto& c : {cases[0], cases[2]}) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(WriteFileText(DatPath(), c.bytes));
+    Log log;
+    log.Rollback();
+    EXPECT_EQ(ReadFileText(DatPath()), c.bytes);
+    EXPECT_FALSE(FileExists(kept));
+  }
+}
+
+// An earlier record so large that, merged, the uninstaller would refuse the record as
+// damaged, and the product could never be removed: the earlier one is kept as it is, and
+// the new record, which the uninstaller takes, holds this run's entries and names the kept
+// one. One of many entries within the uninstaller's bound is merged as ever.
+TEST_F(LogTest, AMergedRecordTheUninstallerWouldRefuseIsNotWritten) {
+  for (int saves : {40000, 12000}) {
+    SCOPED_TRACE(saves);
+    UninstallEntries earlier = {{"APPNAME", "Tavlo"}};
+    for (int i = 0; i < saves; ++i)
+      earlier.push_back({"FILE", kDest + "\\Saves\\Game " + std::to_string(i) + ".sav"});
+    const std::string bytes = UninstallDat(earlier);
+    ASSERT_TRUE(WriteFileText(DatPath(), bytes));
+    const bool tooLarge = bytes.size() > MaxRecordSize;
+    ASSERT_EQ(tooLarge, saves == 40000) << bytes.size();
+    {
+      Log log;
+      log.Record(TagAppName, "Tavlo");
+      log.Record(TagFile, (kDest + "\\Tavlo.exe").c_str());
+      log.Record(TagFile, (kDest + "\\Saves\\Game 7.sav").c_str());  // the earlier's too
+      EXPECT_EQ(log.Commit(), RecordWrite::Written);
+    }
+    std::unique_ptr<Rxml> root = NewRxml(RecordRootName);
+    EXPECT_EQ(LoadRecord(DatPath().c_str(), *root), RecordState::Usable);
+    const std::string kept = kDest + "\\Uninstall (earlier 1).dat";
+    UninstallEntries expected;
+    if (tooLarge) {
+      EXPECT_EQ(ReadFileText(kept), bytes);
+      expected = {{"APPNAME", "Tavlo"},
+                  {"FILE", kDest + "\\Tavlo.exe"},
+                  {"FILE", kDest + "\\Saves\\Game 7.sav"},
+                  {"FILE", kept}};
+    } else {
+      EXPECT_FALSE(FileExists(kept));
+      expected = earlier;
+      expected.push_back({"FILE", kDest + "\\Tavlo.exe"});
+    }
+    EXPECT_EQ(ReadFileText(DatPath()), UninstallDat(expected));
+    DeleteTree(kDest);
+    MakeDirectories(kDest);
+  }
+}
+
+// A record that would not name the product is refused by the uninstaller however it is
+// made: it is not written, and nothing of the attempt is left.
+TEST_F(LogTest, ARecordTheUninstallerRefusesIsNeverWritten) {
   Log log;
+  log.Record(TagFile, (kDest + "\\Tavlo.exe").c_str());
+  EXPECT_EQ(log.Commit(), RecordWrite::CannotWrite);
   log.Rollback();
-  EXPECT_EQ(ReadFileText(DatPath()), cases[0].bytes);
-  EXPECT_FALSE(FileExists(kept));
+  EXPECT_EQ(FolderNames(kDest), std::vector<std::string>{});
 }
 
 // Entries without text are never recorded, and one already in the file stays once however

@@ -30,6 +30,9 @@ TEST(GroupName, OnlyFoldersInsideTheProgramsFolderThatWindowsCanMakeAreAllowed) 
       {"Com1\\Tavlo", Fault::ReservedName},
       {"lpt9.Tavlo", Fault::ReservedName},
       {"aux.", Fault::ReservedName},
+      {"Games\\nul .txt", Fault::ReservedName},  // the spaces go before the name is compared
+      {"CONOUT$", Fault::ReservedName},
+      {"COM\xB2\\Tavlo", Fault::ReservedName},   // a superscript two
       {"C:\\Games", Fault::OutsideProgramsFolder},
       {"z:Tavlo", Fault::OutsideProgramsFolder},
       {"\\Tavlo", Fault::OutsideProgramsFolder},
