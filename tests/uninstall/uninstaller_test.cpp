@@ -15,6 +15,7 @@
 #include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
+#include "recovery/single_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
@@ -37,6 +38,11 @@ const std::string kIntro =
 
 const char* const kFiles[] = {"Tavlo.exe", "Cardsets\\Classic.png", "Cardsets\\Dutch.png",
                               "ReadMe.txt", "Uninstall.exe", "Uninstall.dat"};
+
+// The built uninstaller outside the installation: started with /D=, it removes the
+// installation in place, as the temporary copy does, in a process a test can start as its
+// debugger.
+const std::string kRunner = kRoot + "\\Runner\\Uninstall.exe";
 
 // The record of the small installation, with extra entries before its folders.
 UninstallEntries Record(const UninstallEntries& extra = {}) {
@@ -82,6 +88,26 @@ void RemoveLink(const std::string& link) {
   DeleteFileA(done.c_str());
 }
 
+// The run's claim, held by this test as another run would hold it, and a handle to it that
+// a process started by the test inherits.
+class HeldClaim {
+ public:
+  HeldClaim() {
+    HANDLE inheritable = nullptr;
+    if (claim_.Take() && DuplicateHandle(GetCurrentProcess(), claim_.get(), GetCurrentProcess(),
+                                         &inheritable, 0, TRUE, DUPLICATE_SAME_ACCESS))
+      handed_.Reset(inheritable);
+  }
+  bool held() const { return handed_.valid(); }
+  HANDLE handed() const { return handed_.get(); }
+
+ private:
+  RunClaim claim_;
+  Handle handed_;
+};
+
+std::string Number(HANDLE handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
+
 class Uninstaller : public testing::Test {
  protected:
   void SetUp() override { Clean(); }
@@ -126,6 +152,11 @@ class Uninstaller : public testing::Test {
   static int RemoveSilently() {
     ProgramRun first(kProgram, "/S", kDir);
     return first.WaitForExit();
+  }
+
+  static void PlaceRunner() {
+    MakeDirectories(kRoot + "\\Runner");
+    ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), kRunner.c_str(), FALSE));
   }
 
   // Nothing of the installation is left.
@@ -280,7 +311,10 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
   WriteFileText(kRoot + "\\Empty\\Tavlo.exe", "not recorded");
   const std::string copy = kRoot + "\\Copy\\Uninstall.exe";
   ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), copy.c_str(), FALSE));
-  ProgramRun run(copy, "/COPY /D=" + kRoot + "\\Empty", kRoot + "\\Copy");
+  HeldClaim claim;
+  ASSERT_TRUE(claim.held());
+  ProgramRun run(copy, "/COPY=" + Number(claim.handed()) + " /D=" + kRoot + "\\Empty",
+                 kRoot + "\\Copy", claim.handed());
   HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, run.id());
   ASSERT_NE(message, nullptr);
   char expected[MessageSize];
@@ -488,4 +522,63 @@ TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
     const std::string last = "\r\nExit code 0: removed\r\n";
     EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
   }
+}
+
+// /COPY makes the temporary copy only of a process that holds the run's claim, handed to it
+// by the uninstall that made it: it then skips the claim and the recovery, which that
+// uninstall took care of. Anyone else's /COPY is a start like any other: while another run
+// holds the claim it ends with 1618 and changes nothing, whatever handle it names or
+// inherits; otherwise it takes the claim, and removes the installation in place but not its
+// own file.
+TEST_F(Uninstaller, IsTheTemporaryCopyOnlyWhenItHoldsTheClaimHandedToIt) {
+  Install(Record());
+  PlaceRunner();
+  const Snapshot before = FileSnapshot({kRoot});
+  {
+    HeldClaim claim;  // another run, or the first process of this uninstall
+    ASSERT_TRUE(claim.held());
+    // Mutexes of other names: another one in the global namespace, and the claim's name in
+    // the session's own, where anyone may make one.
+    Handle other(CreateMutexA(nullptr, FALSE, "Global\\Quindle Software Tavlo Setup run 2"));
+    Handle local(CreateMutexA(nullptr, FALSE, "Quindle Software Tavlo Setup run"));
+    ASSERT_TRUE(other.valid() && local.valid());
+    for (HANDLE handle : {other.get(), local.get()})
+      ASSERT_TRUE(SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT));
+    const struct {
+      const char* what;
+      std::string copy;
+      HANDLE inherited;
+    } refused[] = {
+        {"no handle", "/COPY", nullptr},
+        {"the number of the claim's handle, not inherited", "/COPY=" + Number(claim.handed()),
+         nullptr},
+        {"another mutex", "/COPY=" + Number(other.get()), other.get()},
+        {"a mutex of the claim's name in the session's namespace", "/COPY=" + Number(local.get()),
+         local.get()},
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.what);
+      ProgramRun run(kRunner, "/S " + c.copy + " /D=" + kDir, kRoot, c.inherited);
+      EXPECT_EQ(run.WaitForExit(), ExitAlreadyRunning);
+    }
+    EXPECT_EQ(FileSnapshot({kRoot}), before);
+    EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+
+    // Handed the claim, it is the copy: it removes the installation, then its own file.
+    ProgramRun copy(kRunner, "/S /COPY=" + Number(claim.handed()) + " /D=" + kDir, kRoot,
+                    claim.handed());
+    EXPECT_EQ(copy.WaitForExit(), ExitSuccess);
+    ExpectAllGone();
+    std::vector<std::string> pending = PendingDeletions();
+    EXPECT_TRUE(!Exists(kRunner) ||
+                std::find(pending.begin(), pending.end(), kRunner) != pending.end());
+  }
+  // Once nobody holds the claim, anyone's /COPY takes it, and is no copy: its file stays.
+  DeleteTree(kRoot);
+  Install(Record());
+  PlaceRunner();
+  ProgramRun run(kRunner, "/S /COPY /D=" + kDir, kRoot);
+  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
+  ExpectAllGone();
+  EXPECT_TRUE(Exists(kRunner));
 }
