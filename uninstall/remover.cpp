@@ -6,6 +6,7 @@
 #include "common/owners.h"
 #include "common/paths.h"
 #include "common/product.h"
+#include "common/run_log.h"
 #include "common/text.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/messages.h"
@@ -78,6 +79,38 @@ bool HoldsOnly(const char* folder, const char* item) {
   return found.found();
 }
 
+// The actions not reached, and those that stayed, whose things are gone since become
+// Absent, so that the plan's Trim leaves in the record exactly what is still there.
+void MarkWhatIsGone(RemovalPlan& plan) {
+  for (Action& action : plan) {
+    bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
+    if (!open || action.target == Target::Ignored) continue;
+    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
+                                            : !KeyExists(ParentKey(action.target), action.text);
+    if (gone) action.outcome = Outcome::Absent;
+  }
+}
+
+const char* OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Removed: return "Removed";
+    case Outcome::AtRestart: return "Removed at the next restart";
+    case Outcome::Absent: return "Already gone";
+    case Outcome::Stayed: return "Not removed";
+    case Outcome::NotEmpty: return "Not removed, still holds other files";
+    case Outcome::NotOurs: return "Not removed, another installation's";
+    case Outcome::Refused: return "Not removed, no installation's to remove";
+    case Outcome::Pending: break;
+  }
+  return "Not reached";
+}
+
+// The log's line of an item, written as soon as its outcome is known: a removal that is
+// killed leaves a log that tells what it had done.
+void LogOutcome(const Action& action) {
+  if (action.text != nullptr) LogLine("%s: %s", OutcomeText(action.outcome), action.text);
+}
+
 // The folders items are removed from, opened before the first item is: the installation
 // directory, held for the whole removal, and the shell folders.
 class Anchors {
@@ -106,6 +139,7 @@ class Remover {
   Ending Run();
 
  private:
+  Ending Stop(const Action* unreached, Ending ending);
   Outcome Remove(const Action& action);
   Outcome RemoveFile(const Action& action);
   Outcome RemoveFolder(const Action& action);
@@ -133,21 +167,35 @@ class Remover {
 
 Ending Remover::Run() {
   CopyText(removal_.installFinal, anchors_.Final(InstallationAnchor));
-  bool decided = false, kept = false;
-  for (Action& action : plan_) {
-    if (action.target == Target::Ignored) continue;
-    if (IsUninstallItself(action.target) && !decided) {
+  bool decided = false;
+  for (Action* action = plan_.begin(); action != plan_.end(); ++action) {
+    if (action->target == Target::Ignored) continue;
+    if (IsUninstallItself(action->target) && !decided) {
       // Everything else is done: the uninstall itself stays while anything else does.
       MarkWhatIsGone(plan_);
-      for (const Action& done : plan_) kept = kept || done.outcome == Outcome::Stayed;
+      for (const Action& done : plan_)
+        if (done.outcome == Outcome::Stayed) return Stop(action, Ending::Kept);
       decided = true;
     }
-    if (kept) break;
-    ShowStatus(action);
-    action.outcome = Remove(action);
-    if (cancelled_) return Ending::Cancelled;
+    ShowStatus(*action);
+    action->outcome = Remove(*action);
+    LogOutcome(*action);
+    if (cancelled_) return Stop(action + 1, Ending::Cancelled);
+    // The entry in the list of programs goes first of the uninstall itself: one that stayed
+    // keeps what it starts.
+    if (action->target == Target::UninstKey && action->outcome == Outcome::Stayed)
+      return Stop(action + 1, Ending::Kept);
   }
-  return kept ? Ending::Kept : Ending::Finished;
+  return Ending::Finished;
+}
+
+// Ended before the plan's end: what is gone since counts as gone, and each action not
+// reached has its line in the log too.
+Ending Remover::Stop(const Action* unreached, Ending ending) {
+  MarkWhatIsGone(plan_);
+  for (; unreached != plan_.end(); ++unreached)
+    if (unreached->target != Target::Ignored) LogOutcome(*unreached);
+  return ending;
 }
 
 Outcome Remover::Remove(const Action& action) {
@@ -361,16 +409,6 @@ Ending CarryOut(RemovalPlan& plan, Removal& removal) {
   for (const Action& action : plan) steps += action.target != Target::Ignored;
   Remover remover(plan, removal, steps);
   return remover.Run();
-}
-
-void MarkWhatIsGone(RemovalPlan& plan) {
-  for (Action& action : plan) {
-    bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
-    if (!open || action.target == Target::Ignored) continue;
-    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
-                                            : !KeyExists(ParentKey(action.target), action.text);
-    if (gone) action.outcome = Outcome::Absent;
-  }
 }
 
 void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {

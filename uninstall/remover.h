@@ -29,8 +29,9 @@ enum class Ending {
   // Everything was tried, the uninstall itself included; what stayed is the user's, or
   // could not be removed at the very end.
   Finished,
-  // Something the record names stayed: so did the uninstall itself (the uninstaller, its
-  // record, their folder and the Uninstall key), so that it can be run again.
+  // Something the record names stayed, or the Uninstall key could not be deleted: so did
+  // the uninstall itself (the uninstaller, its record and their folder, and the key unless
+  // it went), so that it can be run again.
   Kept,
   // A file could not be deleted and the user pressed Cancel (in a silent run: at once);
   // nothing after it was touched and the actions not reached stay Pending.
@@ -38,12 +39,11 @@ enum class Ending {
 };
 
 // Removes what the plan names, in its order, with the progress window (unless silent), and
-// sets each action's outcome.
+// sets each action's outcome; each item's line goes to the log as soon as it is known. Ended
+// before the plan's end, the actions not reached and those that stayed whose things are
+// gone since are Absent, so that the plan's Trim leaves in the record exactly what is still
+// there.
 Ending CarryOut(RemovalPlan& plan, Removal& removal);
-
-// The actions not reached, and those that stayed, whose things are gone since become
-// Absent, so that the plan's Trim leaves in the record exactly what is still there.
-void MarkWhatIsGone(RemovalPlan& plan);
 
 // What stayed: the files, folders and keys that could not be removed or were refused, and
 // whatever the folders that stayed still hold (what the user made in them).

@@ -35,27 +35,6 @@ void SayError(bool silent, const char* format, const char* path) {
   if (!silent) ShowPathMessage(nullptr, format, path, true);
 }
 
-const char* OutcomeText(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Removed: return "Removed";
-    case Outcome::AtRestart: return "Removed at the next restart";
-    case Outcome::Absent: return "Already gone";
-    case Outcome::Stayed: return "Not removed";
-    case Outcome::NotEmpty: return "Not removed, still holds other files";
-    case Outcome::NotOurs: return "Not removed, another installation's";
-    case Outcome::Refused: return "Not removed, no installation's to remove";
-    case Outcome::Pending: break;
-  }
-  return "Not reached";
-}
-
-void LogOutcomes(const RemovalPlan& plan) {
-  if (!RunLogOpen()) return;
-  for (const Action& action : plan)
-    if (action.target != Target::Ignored && action.text != nullptr)
-      LogLine("%s: %s", OutcomeText(action.outcome), action.text);
-}
-
 // The record of the installation in installDir, in root; false, after saying why, when
 // there is none to act on.
 bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
@@ -89,8 +68,6 @@ bool AnyAtRestart(const RemovalPlan& plan) {
 // silent run, or with anything left, as failed.
 int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
              Ending ending, char (&message)[MessageSize]) {
-  if (ending != Ending::Finished) MarkWhatIsGone(plan);
-  LogOutcomes(plan);
   if (ending != Ending::Finished) {
     plan.Trim();
     // Only into the directory the removal began in: one swapped for a link meanwhile leads

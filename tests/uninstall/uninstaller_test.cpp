@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/text.h"
 #include "recovery/single_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/kill_at_call.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
@@ -38,7 +41,6 @@ const std::string kIntro =
 
 const char* const kFiles[] = {"Tavlo.exe", "Cardsets\\Classic.png", "Cardsets\\Dutch.png",
                               "ReadMe.txt", "Uninstall.exe", "Uninstall.dat"};
-
 // The built uninstaller outside the installation: started with /D=, it removes the
 // installation in place, as the temporary copy does, in a process a test can start as its
 // debugger.
@@ -86,6 +88,16 @@ void RemoveLink(const std::string& link) {
   ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"");
   for (int wait = 0; wait < 100 && !Exists(done); ++wait) Sleep(50);
   DeleteFileA(done.c_str());
+}
+
+// The call that opens the last of paths (CreateFileA), once each path before it was opened,
+// in this order: the removal opens each item for deletion before it deletes it.
+CallToKillAt OpeningAfter(std::vector<std::string> paths) {
+  auto seen = std::make_shared<size_t>(0);
+  return {"kernel32.dll", "CreateFileA", 0, [paths, seen](const std::string& path) {
+            if (*seen < paths.size() && EqualsNoCase(path.c_str(), paths[*seen].c_str())) ++*seen;
+            return *seen == paths.size();
+          }};
 }
 
 // The run's claim, held by this test as another run would hold it, and a handle to it that
@@ -523,6 +535,108 @@ TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
     EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
   }
 }
+
+// The entry in the list of programs goes before what it starts, and only with it: an
+// Uninstall key that cannot be deleted keeps the uninstaller, its record and their folder,
+// so that the entry still uninstalls, once the key may go.
+TEST_F(Uninstaller, AnUninstallKeyThatCannotBeDeletedKeepsTheUninstallerItStarts) {
+  Install(Record());
+  ASSERT_TRUE(RestrictKey(UninstallKey, "Tavlo", KEY_READ));
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  {
+    RegKey uninstallKey, entry;  // which the test may only read too
+    char command[MAX_PATH] = "";
+    EXPECT_TRUE(uninstallKey.OpenForReading(HKEY_LOCAL_MACHINE, UninstallKey) &&
+                entry.OpenForReading(uninstallKey.get(), "Tavlo") &&
+                entry.GetText("UninstallString", command, sizeof command));
+    EXPECT_EQ(command, "\"" + kProgram + "\"");
+  }
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  EXPECT_EQ(FolderNames(kDir), (std::vector<std::string>{"Uninstall.dat", "Uninstall.exe"}));
+  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"),
+            UninstallDat({{"APPNAME", "Tavlo"},
+                          {"FILE", kProgram},
+                          {"FILE", kDir + "\\Uninstall.dat"},
+                          {"FOLDER", kDir},
+                          {"UNINSTKEY", "Tavlo"}}));
+  UnrestrictKey(UninstallKey, "Tavlo");
+  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "UninstallString") + " /S"),
+            ExitSuccess);
+  ExpectAllGone();
+}
+
+// Ended at any point, as Task Manager or a power cut ends it, an uninstall leaves a log with
+// a line for each item it removed and none for the others, and no entry in the list of
+// programs that cannot uninstall: the Uninstall key goes before the uninstaller and its
+// record, so while it is there they are too, and the entry finishes the job; once it is
+// gone, nothing is left but the uninstaller's own file, record or folder, and that
+// uninstaller, where it is left, finishes the job too.
+struct KillPoint {
+  const char* name;
+  CallToKillAt (*call)();
+};
+
+class KilledUninstall : public Uninstaller, public testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledUninstall, LeavesALogOfWhatWentAndNoEntryThatCannotUninstall) {
+  Install(Record());
+  PlaceRunner();
+  const std::string log = kRoot + "\\killed.log";
+  {
+    KillAtCall kill(kRunner, "/S /LOG=" + log + " /D=" + kDir, GetParam().call());
+    ASSERT_NE(kill.WaitForStart(), 0u);
+    ASSERT_TRUE(kill.WaitForKill()) << "the removal ended before the call";
+  }
+  const std::string text = ReadFileText(log);
+  std::vector<std::pair<std::string, bool>> items;  // as the log names it; whether it is gone
+  for (const char* name : kFiles) items.push_back({kDir + "\\" + name, !Exists(kDir + "\\" + name)});
+  for (const std::string& folder : {kDir + "\\Cardsets", kDir}) items.push_back({folder, !Exists(folder)});
+  items.push_back({"Tavlo.exe", !KeyExists(AppPathsKey, "Tavlo.exe")});
+  items.push_back({"Tavlo", !KeyExists(UninstallKey, "Tavlo")});
+  for (const auto& [item, gone] : items)
+    EXPECT_EQ(text.find("\r\nRemoved: " + item + "\r\n") != std::string::npos, gone)
+        << item << (gone ? " is gone" : " is there") << "\n" << text;
+  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos)
+      << "killed before its first file";
+
+  if (KeyExists(UninstallKey, "Tavlo")) {
+    EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "UninstallString") + " /S"),
+              ExitSuccess);
+    ExpectAllGone();
+    return;
+  }
+  for (const std::string& line : FileSnapshot({kRoot}, {kRoot + "\\Runner"})) {
+    const std::string path = PathOf(line);
+    EXPECT_TRUE(path == kRoot || path == log || path == kRoot + "\\Runner" || path == kDir ||
+                path == kProgram || path == kDir + "\\Uninstall.dat")
+        << "left with no entry: " << line;
+  }
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  if (Exists(kProgram)) {
+    EXPECT_EQ(RemoveSilently(), ExitSuccess);
+    ExpectAllGone();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, KilledUninstall,
+    testing::Values(
+        KillPoint{"AmidTheFiles", [] { return OpeningAfter({kDir + "\\ReadMe.txt"}); }},
+        KillPoint{"AtTheUninstallKey",
+                  [] {
+                    return CallToKillAt{"advapi32.dll", "RegDeleteKeyA", 1,
+                                        [](const std::string& key) { return key == "Tavlo"; }};
+                  }},
+        KillPoint{"AtTheUninstaller", [] { return OpeningAfter({kProgram}); }},
+        // Read once at the start, then opened for deletion.
+        KillPoint{"AtTheRecord",
+                  [] { return OpeningAfter({kDir + "\\Uninstall.dat", kDir + "\\Uninstall.dat"}); }},
+        KillPoint{"AtTheFolder",
+                  [] {
+                    return OpeningAfter(
+                        {kDir + "\\Uninstall.dat", kDir + "\\Uninstall.dat", kDir});
+                  }}),
+    [](const testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
 // /COPY makes the temporary copy only of a process that holds the run's claim, handed to it
 // by the uninstall that made it: it then skips the claim and the recovery, which that
