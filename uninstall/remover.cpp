@@ -373,18 +373,25 @@ void Remover::ShowStatus(const Action& action) {
   progress_.Step(status);
 }
 
-// Whether the plan names the path as something left on its own account: then it is named
-// on its own, or by what it holds, or it goes at the next restart.
-bool AccountedFor(const RemovalPlan& plan, const char* path) {
-  for (const Action& action : plan)
-    if ((action.outcome == Outcome::Stayed || action.outcome == Outcome::NotEmpty ||
-         action.outcome == Outcome::AtRestart) &&
-        IsPathTarget(action.target) && EqualsNoCase(action.text, path))
-      return true;
-  return false;
+// Whether the record lists the path as a file or folder; accounted: whether the plan names
+// it as left over on its own account, or it goes at the next restart.
+bool Listed(const RemovalPlan& plan, const char* path, bool& accounted) {
+  bool listed = false;
+  accounted = false;
+  for (const Action& action : plan) {
+    if (!IsPathTarget(action.target) || action.text == nullptr || !EqualsNoCase(action.text, path))
+      continue;
+    listed = true;
+    accounted = accounted || action.outcome == Outcome::Stayed ||
+                action.outcome == Outcome::NotEmpty || action.outcome == Outcome::AtRestart ||
+                action.outcome == Outcome::Refused;
+  }
+  return listed;
 }
 
-// What a folder that stayed still holds: what the user made in it.
+// What a folder that stayed still holds: what the user made in it, or another program put
+// there. None of it was the uninstall's to remove: it is named, but it is no failure; what
+// the record never listed is named in the log too.
 void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftovers) {
   char pattern[MAX_PATH];
   bool listed = false;
@@ -396,9 +403,14 @@ void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftover
       listed = true;
       char path[Leftovers::ItemSize];
       FormatText(path, sizeof path, "%s\\%s", folder, name);
-      if (!AccountedFor(plan, path)) leftovers.AddPath(path);
+      bool accounted = false;
+      bool inRecord = Listed(plan, path, accounted);
+      if (accounted) continue;
+      leftovers.AddUsersPath(path);
+      if (!inRecord) LogLine("Not removed, not installed by Setup: %s", path);
     }
   }
+  // Nothing to show for it: the folder itself stayed.
   if (!listed) leftovers.AddPath(folder);
 }
 

@@ -46,5 +46,6 @@ enum class Ending {
 Ending CarryOut(RemovalPlan& plan, Removal& removal);
 
 // What stayed: the files, folders and keys that could not be removed or were refused, and
-// whatever the folders that stayed still hold (what the user made in them).
+// whatever the folders that stayed still hold (what the user made in them, which is no
+// failure: see Leftovers).
 void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers);

@@ -65,7 +65,8 @@ bool AnyAtRestart(const RemovalPlan& plan) {
 // After the removal: the record goes with everything else, or, kept or cut short, it is
 // rewritten to list exactly what is still there, so that a later uninstall finishes the
 // job. Cut short by the user's Cancel, the run ends as cancelled; by a file in use in a
-// silent run, or with anything left, as failed.
+// silent run, or with anything the record lists left, as failed. What the record never
+// listed (the user's files in its folders) stays, named, and is no failure.
 int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
              Ending ending, char (&message)[MessageSize]) {
   if (ending != Ending::Finished) {
@@ -84,7 +85,7 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Remo
   CollectLeftovers(plan, leftovers);
   leftovers.FinalMessage(message, sizeof message,
                          ending == Ending::Kept ? plan.places().installDir : nullptr);
-  if (leftovers.count() != 0 || ending == Ending::Kept) return ExitFailed;
+  if (leftovers.anyOfTheRecord() || ending == Ending::Kept) return ExitFailed;
   return AnyAtRestart(plan) ? ExitRestartNeeded : ExitSuccess;
 }
 

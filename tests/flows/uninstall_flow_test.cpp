@@ -272,6 +272,31 @@ TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   ExpectAsBefore(before, {}, {"V:\\Tavlo\\Uninstall.exe", "V:\\Tavlo"});
 }
 
+// A saved game beside the game, and a folder the user made there, stay with the folder
+// that holds them; everything Setup installed goes, and the quiet command tells a
+// deployment tool that the uninstall succeeded. Its log names what stayed.
+TEST_F(UninstallRoundTrip, TheUsersFilesInTheInstallationFolderStayAndTheUninstallSucceeds) {
+  SystemState before = Take();
+  InstallThroughTheWizard({}, kDest);
+  const std::string saved = kDest + "\\savegame.sav", shots = kDest + "\\Screenshots";
+  ASSERT_TRUE(WriteFileText(saved, "the user's"));
+  MakeDirectories(shots);
+  const std::string log = "C:\\uninstall.log";
+  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString") +
+                                  " /LOG=" + log),
+            ExitSuccess);
+  ExpectAsBefore(before, {kDest, saved, shots, log});
+  ExpectEntriesInTheMachineView(false);
+  EXPECT_EQ(ReadFileText(saved), "the user's");
+  const std::string text = ReadFileText(log);
+  for (const std::string& path : {saved, shots})
+    EXPECT_NE(text.find("\r\nNot removed, not installed by Setup: " + path + "\r\n"),
+              std::string::npos)
+        << path << "\n" << text;
+  EXPECT_NE(text.find("\r\nExit code 0: removed\r\n"), std::string::npos) << text;
+  DeleteFileA(log.c_str());
+}
+
 // A group name that Windows stores under another name is stored as Windows stores it; the
 // empty group, which the picker gives for the Programs folder itself, puts the shortcuts
 // straight in it. Either way the quiet command removes them.

@@ -181,29 +181,53 @@ class Uninstaller : public testing::Test {
 
 }  // namespace
 
-TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
+// What the user made in the installation's folders was never the uninstall's to remove: it
+// stays, with the folders that hold it, and is named, but the uninstall has done all it was
+// to do and says so by its exit code (a deployment tool would otherwise report a failure,
+// and find no entry to try again with).
+TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderNamesItAndSucceeds) {
+  auto makeTheUsers = [] {
+    WriteFileText(kDir + "\\My notes.txt", "mine");
+    MakeDirectories(kDir + "\\Saves");
+    WriteFileText(kDir + "\\Saves\\game1.sav", "mine too");
+    MakeDirectories(kDir + "\\Screenshots");  // empty
+    WriteFileText(kDir + "\\Cardsets\\Mine.png", "my own card set");
+  };
+  auto expectTheUsersAndNothingElse = [] {
+    EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
+    EXPECT_EQ(ReadFileText(kDir + "\\Saves\\game1.sav"), "mine too");
+    EXPECT_TRUE(DirectoryExists(kDir + "\\Screenshots"));
+    EXPECT_EQ(ReadFileText(kDir + "\\Cardsets\\Mine.png"), "my own card set");
+    for (const char* name : kFiles) EXPECT_FALSE(Exists(kDir + "\\" + name)) << name;
+    EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+    EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
+  };
   Install(Record());
-  WriteFileText(kDir + "\\My notes.txt", "mine");
-  MakeDirectories(kDir + "\\Saves");
-  WriteFileText(kDir + "\\Saves\\game1.sav", "mine too");
+  makeTheUsers();
   std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
   EXPECT_EQ(message.rfind(kIntro, 0), 0u) << message;
-  EXPECT_NE(message.find("\n" + kDir + "\\My notes.txt"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n" + kDir + "\\Saves"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n\nThe folder " + kDir + " still holds them."), std::string::npos)
+  for (const char* item : {"\\My notes.txt", "\\Saves\n", "\\Screenshots\n", "\\Cardsets\\Mine.png"})
+    EXPECT_NE(message.find("\n" + kDir + item), std::string::npos) << item << "\n" << message;
+  EXPECT_NE(message.find("\n\nThese folders still hold them:\n" + kDir + "\\Cardsets\n" + kDir),
+            std::string::npos)
       << message;
-  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
-  EXPECT_EQ(ReadFileText(kDir + "\\Saves\\game1.sav"), "mine too");
-  for (const char* name : kFiles) EXPECT_FALSE(Exists(kDir + "\\" + name)) << name;
-  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  // Silently the same, told by the exit code.
+  EXPECT_EQ(message.find("The uninstall program stays"), std::string::npos) << message;
+  expectTheUsersAndNothingElse();
+
+  // Silently the same, told by the exit code, and the log names each of them.
   DeleteTree(kDir);
   Install(Record());
-  WriteFileText(kDir + "\\My notes.txt", "mine");
-  EXPECT_EQ(RemoveSilently(), ExitFailed);
-  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
-  EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
+  makeTheUsers();
+  const std::string log = kRoot + "\\uninstall.log";
+  ProgramRun silent(kProgram, "/S /LOG=" + log, kDir);
+  EXPECT_EQ(silent.WaitForExit(), ExitSuccess);
+  expectTheUsersAndNothingElse();
+  const std::string text = ReadFileText(log);
+  for (const char* item : {"\\My notes.txt", "\\Saves", "\\Screenshots", "\\Cardsets\\Mine.png"})
+    EXPECT_NE(text.find("\r\nNot removed, not installed by Setup: " + kDir + item + "\r\n"),
+              std::string::npos)
+        << item << "\n" << text;
+  EXPECT_NE(text.find("\r\nExit code 0: removed\r\n"), std::string::npos) << text;
 }
 
 TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
@@ -444,7 +468,8 @@ TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
 
 // A shortcut in the Programs or desktop folders goes only while it starts something in the
 // installation: one of the same name that another program put there since stays, and so
-// does the folder that holds it.
+// does the folder that holds it. Neither is this installation's any more: the uninstall
+// succeeds.
 TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
   const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\TavloTest";
   MakeDirectories(group);
@@ -456,7 +481,7 @@ TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
   Install(Record({{"FILE", group + "\\Tavlo.lnk"},
                   {"FILE", group + "\\ReadMe.lnk"},
                   {"FOLDER", group}}));
-  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(group + "\\Tavlo.lnk"));
   EXPECT_TRUE(Exists(group + "\\ReadMe.lnk"));
   ExpectAllGone();
