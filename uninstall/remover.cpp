@@ -8,6 +8,7 @@
 #include "common/product.h"
 #include "common/run_log.h"
 #include "common/text.h"
+#include "record/record_file.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/messages.h"
 #include "uninstall/shortcut_target.h"
@@ -149,6 +150,7 @@ class Remover {
   bool InPlace(const Action& action, const char* final) const;
   Outcome ShortcutOwner(const Action& action);
   Outcome MoveProgramAway(const char* path);
+  Outcome RenameForRestart(const char* path);
   bool Belongs(Target target, RegKey& key);
   bool ValueNamesPathBelow(const char* value, const char* folder) const;
   void ShowStatus(const Action& action);
@@ -268,9 +270,9 @@ Outcome Remover::ShortcutOwner(const Action& action) {
 // In a silent uninstall the process that started the copy still runs from the
 // installation's uninstaller, and the system keeps a running program's file. It can still
 // be renamed on its volume: into the copy's folder, which goes when the copy does. From
-// another volume it can only go at the next restart, and the folders that then hold
-// nothing else with it: a copy (MOVEFILE_COPY_ALLOWED) would leave the running file where
-// it is, and Windows calls that a success. Pending when neither could be done.
+// another volume it can only go at the next restart (RenameForRestart): a copy
+// (MOVEFILE_COPY_ALLOWED) would leave the running file where it is, and Windows calls that
+// a success. Pending when neither could be done.
 Outcome Remover::MoveProgramAway(const char* path) {
   removal_.movedProgram[0] = '\0';
   char moved[MAX_PATH];
@@ -282,10 +284,26 @@ Outcome Remover::MoveProgramAway(const char* path) {
     CopyText(removal_.movedProgram, moved);
     return Outcome::Removed;
   }
-  if (GetLastError() != ERROR_NOT_SAME_DEVICE ||
-      !MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+  return GetLastError() == ERROR_NOT_SAME_DEVICE ? RenameForRestart(path) : Outcome::Pending;
+}
+
+// The restart's delete names a fresh name beside the file, never the file's own: by the
+// restart a later install may have put its own uninstaller there, which must stay. The
+// file takes that name at once, as Setup keeps a file in use aside (Tav*.tmp).
+Outcome Remover::RenameForRestart(const char* path) {
+  char aside[MAX_PATH];
+  if (!NewFileBeside(path, aside)) return Outcome::Pending;
+  if (!MoveFileExA(path, aside, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(aside);
     return Outcome::Pending;
-  CopyText(atRestart_, path);
+  }
+  if (!MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    MoveFileExA(aside, path, 0);
+    return Outcome::Pending;
+  }
+  LogLine("Renamed, to be deleted at the next restart: %s, as %s", path, aside);
+  CopyText(removal_.aside, aside);
+  CopyText(atRestart_, aside);
   return Outcome::AtRestart;
 }
 
@@ -391,8 +409,10 @@ bool Listed(const RemovalPlan& plan, const char* path, bool& accounted) {
 
 // What a folder that stayed still holds: what the user made in it, or another program put
 // there. None of it was the uninstall's to remove: it is named, but it is no failure; what
-// the record never listed is named in the log too.
-void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftovers) {
+// the record never listed is named in the log too. aside: the uninstaller's file renamed
+// beside itself, which goes at the next restart ("" for none).
+void ListFolder(const RemovalPlan& plan, const char* aside, const char* folder,
+                Leftovers& leftovers) {
   char pattern[MAX_PATH];
   bool listed = false;
   if (FormatText(pattern, sizeof pattern, "%s\\*", folder)) {
@@ -405,7 +425,7 @@ void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftover
       FormatText(path, sizeof path, "%s\\%s", folder, name);
       bool accounted = false;
       bool inRecord = Listed(plan, path, accounted);
-      if (accounted) continue;
+      if (accounted || EqualsNoCase(path, aside)) continue;
       leftovers.AddUsersPath(path);
       if (!inRecord) LogLine("Not removed, not installed by Setup: %s", path);
     }
@@ -423,10 +443,10 @@ Ending CarryOut(RemovalPlan& plan, Removal& removal) {
   return remover.Run();
 }
 
-void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
+void CollectLeftovers(const RemovalPlan& plan, const Removal& removal, Leftovers& leftovers) {
   for (const Action& action : plan) {
     if (action.outcome == Outcome::NotEmpty) {
-      ListFolder(plan, action.text, leftovers);
+      ListFolder(plan, removal.aside, action.text, leftovers);
     } else if (action.outcome == Outcome::Refused) {
       if (NamesDevice(action.text))
         leftovers.AddName(action.text);

@@ -20,6 +20,9 @@ struct Removal {
   // the program does not run as the copy.
   const char* copyFolder;
   char movedProgram[MAX_PATH];  // out: where that file went; empty when it did not move
+  // out: the fresh name beside itself that the uninstaller's file took, from another volume
+  // than the copy's, to be deleted at the next restart; empty when none.
+  char aside[MAX_PATH];
   // out: the installation directory's final path when the removal began (empty when it
   // could not be opened), which it must still have for its record to be written there.
   char installFinal[FinalPathSize];
@@ -48,4 +51,4 @@ Ending CarryOut(RemovalPlan& plan, Removal& removal);
 // What stayed: the files, folders and keys that could not be removed or were refused, and
 // whatever the folders that stayed still hold (what the user made in them, which is no
 // failure: see Leftovers).
-void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers);
+void CollectLeftovers(const RemovalPlan& plan, const Removal& removal, Leftovers& leftovers);

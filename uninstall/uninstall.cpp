@@ -82,7 +82,7 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Remo
     return removal.silent ? ExitFailed : ExitUserCancelled;
   }
   Leftovers leftovers;
-  CollectLeftovers(plan, leftovers);
+  CollectLeftovers(plan, removal, leftovers);
   leftovers.FinalMessage(message, sizeof message,
                          ending == Ending::Kept ? plan.places().installDir : nullptr);
   if (leftovers.anyOfTheRecord() || ending == Ending::Kept) return ExitFailed;
@@ -111,7 +111,7 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", ""};
+  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", "", ""};
   Ending ending = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];
