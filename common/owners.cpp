@@ -86,3 +86,22 @@ SecurityDescriptor::SecurityDescriptor(const char* sddl) {
 SecurityDescriptor::~SecurityDescriptor() {
   if (descriptor_ != nullptr) LocalFree(descriptor_);
 }
+
+InheritOnly::InheritOnly(HANDLE handle) : handle_(handle) {
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  memory_ = size != 0 ? HeapAlloc(GetProcessHeap(), 0, size) : nullptr;
+  auto list = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_);
+  if (list == nullptr || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+  list_ = list;
+  if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
+                                 sizeof handle_, nullptr, nullptr)) {
+    DeleteProcThreadAttributeList(list_);
+    list_ = nullptr;
+  }
+}
+
+InheritOnly::~InheritOnly() {
+  if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  if (memory_ != nullptr) HeapFree(GetProcessHeap(), 0, memory_);
+}

@@ -78,6 +78,23 @@ class SecurityDescriptor {
   SECURITY_ATTRIBUTES attributes_ = {};
 };
 
+// The attributes of a process to be created (STARTUPINFOEXA's list) that let it inherit
+// the one handle given and none other of the creator's, deleted once.
+class InheritOnly {
+ public:
+  explicit InheritOnly(HANDLE handle);
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+  ~InheritOnly();
+  // Null when the list could not be made.
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  HANDLE handle_;  // the list points to it until it is deleted
+  void* memory_ = nullptr;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 // A directory listing of FindFirstFileA, ended once.
 class FindHandle {
  public:

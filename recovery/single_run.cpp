@@ -1,9 +1,40 @@
 #include "recovery/single_run.h"
 
+#include <winternl.h>
+
+#include "common/system_dll.h"
+
 namespace {
 
-// In the global namespace, so that runs in every session of the machine see it.
+// In the global namespace, so that runs in every session of the machine see it; the system
+// keeps such an object under \BaseNamedObjects.
 constexpr const char* RunClaimName = "Global\\Quindle Software Tavlo Setup run";
+constexpr const char* RunClaimObject = "\\BaseNamedObjects\\Quindle Software Tavlo Setup run";
+
+bool Equals(const UNICODE_STRING& text, const char* ascii) {
+  size_t length = text.Length / sizeof(WCHAR);
+  for (size_t i = 0; i < length; ++i)
+    if (ascii[i] == '\0' || text.Buffer[i] != WCHAR(static_cast<unsigned char>(ascii[i])))
+      return false;
+  return ascii[length] == '\0';
+}
+
+// What the system itself says of the object behind a handle of this process: its type and
+// its full name, which no process can set but by making the object.
+bool IsClaimObject(HANDLE handle) {
+  auto query = SYSTEM_FUNCTION(GetModuleHandleA("ntdll.dll"), NtQueryObject);
+  union {
+    PUBLIC_OBJECT_TYPE_INFORMATION type;
+    OBJECT_NAME_INFORMATION name;
+    BYTE room[1024];
+  } info;
+  ULONG size = 0;
+  return query != nullptr &&
+         NT_SUCCESS(query(handle, ObjectTypeInformation, &info, sizeof info, &size)) &&
+         Equals(info.type.TypeName, "Mutant") &&
+         NT_SUCCESS(query(handle, ObjectNameInformation, &info, sizeof info, &size)) &&
+         Equals(info.name.Name, RunClaimObject);
+}
 
 }  // namespace
 
@@ -14,4 +45,14 @@ bool RunClaim::Take() {
   if (handle_.valid() && GetLastError() != ERROR_ALREADY_EXISTS) return true;
   handle_.Reset(nullptr);
   return false;
+}
+
+bool RunClaim::Adopt(HANDLE handed) {
+  handle_.Reset(nullptr);
+  DWORD flags = 0;
+  if (!GetHandleInformation(handed, &flags) || !IsClaimObject(handed)) return false;
+  // Handed down by inheritance: nothing this process starts gets it in turn.
+  SetHandleInformation(handed, HANDLE_FLAG_INHERIT, 0);
+  handle_.Reset(handed);
+  return true;
 }

@@ -4,7 +4,7 @@
 // The claim is a named kernel object that exists for as long as any process holds a handle
 // to it; whoever makes it holds the claim, whoever finds it made already must not run. An
 // object's ownership could not pass to another process, its existence can: the uninstaller's
-// first process gives its temporary copy a handle before the copy runs, so that the claim is
+// first process hands its temporary copy a handle when it creates it, so that the claim is
 // held without a gap until the copy ends, and neither process waits for the other's claim.
 // A killed process's handles close with it: a killed run leaves no claim behind.
 #pragma once
@@ -16,6 +16,11 @@ class RunClaim {
   // True when no other run held the claim: this process holds it from now on. False when
   // another does (or it cannot be told).
   bool Take();
+  // The claim handed to this process by the one that created it: true when handed is a
+  // handle of this process to the claim's object (a mutex of the claim's name, as the
+  // system names it), which this process holds from now on. False for any other handle, or
+  // a number that is none; this process then holds nothing, and handed is left as it is.
+  bool Adopt(HANDLE handed);
   // The claim's object, to be given to a process that is to hold the claim too (null when
   // this process holds none).
   HANDLE get() const { return handle_.get(); }

@@ -14,6 +14,21 @@ bool IsWord(const char* word, size_t length, const char* name) {
   return length == strlen(name) && StartsWithNoCase(word, name);
 }
 
+// The decimal number of digits[length], at least 1, into number; false for anything else,
+// or one too large for a handle, and number is then unchanged.
+bool ReadHandleNumber(const char* digits, size_t length, uintptr_t& number) {
+  uintptr_t read = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    uintptr_t digit = uintptr_t(digits[i] - '0');
+    if (read > (UINTPTR_MAX - digit) / 10) return false;
+    read = read * 10 + digit;
+  }
+  if (read == 0) return false;
+  number = read;
+  return true;
+}
+
 }  // namespace
 
 Options ParseCommandLine(const char* line) {
@@ -45,6 +60,9 @@ Options ParseCommandLine(const char* line) {
       options.silent = true;
     } else if (IsWord(word, length, "/COPY")) {
       options.copy = true;
+    } else if (length >= 6 && StartsWithNoCase(word, "/COPY=")) {
+      options.copy = true;
+      unusable = !ReadHandleNumber(word + 6, length - 6, options.handedClaim) || unusable;
     } else if (IsWord(word, length, "/WAIT")) {
       options.waitForParent = true;
     } else {

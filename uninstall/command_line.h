@@ -5,7 +5,10 @@
 //   /S        silent: no question, no window; the exit code tells the result
 //   /LOG=path a plain-text log of the run, which the temporary copy goes on writing; a path
 //             with blanks in quotes ("/LOG=path" or /LOG="path")
-//   /COPY     this is the temporary copy: remove its own file and folder when done
+//   /COPY=n   this is the temporary copy, holding the run's claim through its handle n,
+//             which the first process handed it: remove its own file and folder when done.
+//             A start that does not hold that claim (a bare /COPY, or a handle that is
+//             not the claim) is not the copy, whatever the line says
 //   /WAIT     wait for the process that started this one (the first) to end; which process
 //             that is, the system tells, never a number on the line
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included
@@ -15,9 +18,12 @@
 // bad, and nothing is removed.
 #pragma once
 
+#include <cstdint>
+
 struct Options {
   bool silent = false;
   bool copy = false;
+  uintptr_t handedClaim = 0;  // /COPY=n: n; 0 without a number
   bool waitForParent = false;
   const char* directory = nullptr;  // points into the parsed line; null without /D=
   char log[260] = "";               // empty without /LOG=

@@ -29,13 +29,22 @@ void MakeLogPathFull(Options& options) {
   if (options.log[0] != '\0' && length > 0 && length < sizeof full) CopyText(options.log, full);
 }
 
-int Run(const Options& options, const char* commandLine) {
-  // The temporary copy holds the claim of the process that started it, through a handle
-  // that process gave it before it ran, and takes none of its own; that process also
-  // carried out any unfinished run before it read the record. The claim comes before the
-  // log, which the other run may be writing.
+// The claim of the run: the one its first process handed to the temporary copy, or taken
+// anew. Only a copy that holds the handed claim is the copy: that process carried out any
+// unfinished run before it read the record, and nobody started in between. A start that
+// merely says it is the copy (/COPY) is a start like any other, with its own claim, its
+// recovery, and a removal in place that leaves its own file alone.
+bool ClaimRun(Options& options, RunClaim& claim) {
+  if (options.copy && claim.Adopt(reinterpret_cast<HANDLE>(options.handedClaim))) return true;
+  options.copy = false;
+  return claim.Take();
+}
+
+int Run(Options& options, const char* commandLine) {
+  // The claim comes before the log, which the other run may be writing.
+  bool copyAsked = options.copy;
   RunClaim claim;
-  if (!options.copy && !claim.Take()) {
+  if (!ClaimRun(options, claim)) {
     // Its own log all the same, added to and never cut: the other run may be writing it.
     if (options.log[0] != '\0' && OpenRunLog(options.log, true))
       LogStart("Tavlo Uninstaller", commandLine);
@@ -49,6 +58,9 @@ int Run(const Options& options, const char* commandLine) {
     return ExitLogFailure;
   LogStart(options.copy ? "Tavlo Uninstaller (temporary copy)" : "Tavlo Uninstaller",
            commandLine);
+  if (copyAsked && !options.copy)
+    LogLine("Started as the temporary copy, but not with the claim of an uninstall that made "
+            "it: an uninstall like any other");
   if (options.bad) {
     LogLine("Bad command line: a word that is not a switch of the uninstaller, or a value "
             "that cannot be used");

@@ -4,7 +4,8 @@
 
 #include "common/text.h"
 
-void Leftovers::Add(const char* item, bool isPath) {
+void Leftovers::Add(const char* item, bool isPath, bool ofTheRecord) {
+  ofTheRecord_ = ofTheRecord_ || ofTheRecord;
   for (int i = 0; i < shown(); ++i)
     if (EqualsNoCase(items_[i], item)) return;
   if (count_ < ShownItems) {

@@ -33,18 +33,26 @@ constexpr const char* KeptText =
 constexpr size_t MessageSize = 8192;
 
 // What stayed after a removal: files, folders, things the user made in them, registry
-// keys. Named in the closing message, the first few of them in full.
+// keys. Named in the closing message, the first few of them in full. Only what the record
+// lists makes the uninstall a failure; what the user has in its folders was never the
+// uninstall's to remove.
 class Leftovers {
  public:
   static constexpr int ShownItems = 10;
   static constexpr size_t ItemSize = 2 * (MaxPathLength + 1);
 
-  // A file or folder, by its full path; one already held in any letter case is not added
-  // again. A path too long for an item is cut.
-  void AddPath(const char* path) { Add(path, true); }
-  // A registry key, by its full name; or a path that names a device, which no folder holds.
-  void AddName(const char* name) { Add(name, false); }
+  // A file or folder the record lists, by its full path; one already held in any letter
+  // case is not added again. A path too long for an item is cut.
+  void AddPath(const char* path) { Add(path, true, true); }
+  // The same for what the user has in a folder that stayed: made there, or put there by
+  // another program.
+  void AddUsersPath(const char* path) { Add(path, true, false); }
+  // A registry key the record lists, by its full name; or a path that names a device, which
+  // no folder holds.
+  void AddName(const char* name) { Add(name, false, true); }
   int count() const { return count_; }
+  // Whether anything the record lists stayed.
+  bool anyOfTheRecord() const { return ofTheRecord_; }
 
   // RemovedText when nothing stayed; otherwise the items (the first ShownItems of them)
   // and the folders that hold them. keptIn: the folder where the uninstaller stays with
@@ -52,7 +60,7 @@ class Leftovers {
   void FinalMessage(char* out, size_t size, const char* keptIn = nullptr) const;
 
  private:
-  void Add(const char* item, bool isPath);
+  void Add(const char* item, bool isPath, bool ofTheRecord);
   int shown() const { return count_ < ShownItems ? count_ : ShownItems; }
   // The distinct folders that hold the paths shown, in the order they are first met.
   int Folders(char (&folders)[ShownItems][ItemSize]) const;
@@ -60,4 +68,5 @@ class Leftovers {
   char items_[ShownItems][ItemSize];
   bool isPath_[ShownItems];
   int count_ = 0;
+  bool ofTheRecord_ = false;
 };

@@ -17,10 +17,12 @@ constexpr size_t MaxPathLength = 259;
 
 // What an action removes, in the order the removal takes them: the files, the folders
 // deepest first, the registry keys but the Uninstall key, and the entries it refuses. Then
-// the uninstall itself: the uninstaller and its record, the folders that held them, and
-// last the Uninstall key, which the system's list of programs shows until then. They go
+// the uninstall itself: the Uninstall key first, which the system's list of programs shows
+// until then, then the uninstaller and its record, and the folders that held them. They go
 // only when nothing else the record names stayed, so that an uninstall that leaves
-// anything can always be run again. Ignored entries are never acted on.
+// anything can always be run again; and in this order, so that an uninstall ended at any
+// point (killed, the machine off) never leaves an entry in the list of programs whose
+// uninstaller or record is gone. Ignored entries are never acted on.
 enum class Target {
   File,
   Folder,
@@ -30,10 +32,10 @@ enum class Target {
   // Programs and desktop folders, another file than a shortcut in those, or a device name
   // (NUL). Never touched; what is there stays in the record and is named as left over.
   Refused,
+  UninstKey,  // a sub-key of Uninstall
   Program,    // the uninstaller's own file in the installation directory
   Record,     // Uninstall.dat itself
   RecordFolder,  // the installation directory or a folder above it that Setup made
-  UninstKey,  // a sub-key of Uninstall
   // Names nothing that could be there (no text, a relative path, a name the system
   // refuses) or what an earlier entry names already.
   Ignored,

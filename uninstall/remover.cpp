@@ -6,7 +6,9 @@
 #include "common/owners.h"
 #include "common/paths.h"
 #include "common/product.h"
+#include "common/run_log.h"
 #include "common/text.h"
+#include "record/record_file.h"
 #include "uninstall/dialogs.h"
 #include "uninstall/messages.h"
 #include "uninstall/shortcut_target.h"
@@ -78,6 +80,38 @@ bool HoldsOnly(const char* folder, const char* item) {
   return found.found();
 }
 
+// The actions not reached, and those that stayed, whose things are gone since become
+// Absent, so that the plan's Trim leaves in the record exactly what is still there.
+void MarkWhatIsGone(RemovalPlan& plan) {
+  for (Action& action : plan) {
+    bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
+    if (!open || action.target == Target::Ignored) continue;
+    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
+                                            : !KeyExists(ParentKey(action.target), action.text);
+    if (gone) action.outcome = Outcome::Absent;
+  }
+}
+
+const char* OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Removed: return "Removed";
+    case Outcome::AtRestart: return "Removed at the next restart";
+    case Outcome::Absent: return "Already gone";
+    case Outcome::Stayed: return "Not removed";
+    case Outcome::NotEmpty: return "Not removed, still holds other files";
+    case Outcome::NotOurs: return "Not removed, another installation's";
+    case Outcome::Refused: return "Not removed, no installation's to remove";
+    case Outcome::Pending: break;
+  }
+  return "Not reached";
+}
+
+// The log's line of an item, written as soon as its outcome is known: a removal that is
+// killed leaves a log that tells what it had done.
+void LogOutcome(const Action& action) {
+  if (action.text != nullptr) LogLine("%s: %s", OutcomeText(action.outcome), action.text);
+}
+
 // The folders items are removed from, opened before the first item is: the installation
 // directory, held for the whole removal, and the shell folders.
 class Anchors {
@@ -106,6 +140,7 @@ class Remover {
   Ending Run();
 
  private:
+  Ending Stop(const Action* unreached, Ending ending);
   Outcome Remove(const Action& action);
   Outcome RemoveFile(const Action& action);
   Outcome RemoveFolder(const Action& action);
@@ -115,6 +150,7 @@ class Remover {
   bool InPlace(const Action& action, const char* final) const;
   Outcome ShortcutOwner(const Action& action);
   Outcome MoveProgramAway(const char* path);
+  Outcome RenameForRestart(const char* path);
   bool Belongs(Target target, RegKey& key);
   bool ValueNamesPathBelow(const char* value, const char* folder) const;
   void ShowStatus(const Action& action);
@@ -133,21 +169,35 @@ class Remover {
 
 Ending Remover::Run() {
   CopyText(removal_.installFinal, anchors_.Final(InstallationAnchor));
-  bool decided = false, kept = false;
-  for (Action& action : plan_) {
-    if (action.target == Target::Ignored) continue;
-    if (IsUninstallItself(action.target) && !decided) {
+  bool decided = false;
+  for (Action* action = plan_.begin(); action != plan_.end(); ++action) {
+    if (action->target == Target::Ignored) continue;
+    if (IsUninstallItself(action->target) && !decided) {
       // Everything else is done: the uninstall itself stays while anything else does.
       MarkWhatIsGone(plan_);
-      for (const Action& done : plan_) kept = kept || done.outcome == Outcome::Stayed;
+      for (const Action& done : plan_)
+        if (done.outcome == Outcome::Stayed) return Stop(action, Ending::Kept);
       decided = true;
     }
-    if (kept) break;
-    ShowStatus(action);
-    action.outcome = Remove(action);
-    if (cancelled_) return Ending::Cancelled;
+    ShowStatus(*action);
+    action->outcome = Remove(*action);
+    LogOutcome(*action);
+    if (cancelled_) return Stop(action + 1, Ending::Cancelled);
+    // The entry in the list of programs goes first of the uninstall itself: one that stayed
+    // keeps what it starts.
+    if (action->target == Target::UninstKey && action->outcome == Outcome::Stayed)
+      return Stop(action + 1, Ending::Kept);
   }
-  return kept ? Ending::Kept : Ending::Finished;
+  return Ending::Finished;
+}
+
+// Ended before the plan's end: what is gone since counts as gone, and each action not
+// reached has its line in the log too.
+Ending Remover::Stop(const Action* unreached, Ending ending) {
+  MarkWhatIsGone(plan_);
+  for (; unreached != plan_.end(); ++unreached)
+    if (unreached->target != Target::Ignored) LogOutcome(*unreached);
+  return ending;
 }
 
 Outcome Remover::Remove(const Action& action) {
@@ -220,9 +270,9 @@ Outcome Remover::ShortcutOwner(const Action& action) {
 // In a silent uninstall the process that started the copy still runs from the
 // installation's uninstaller, and the system keeps a running program's file. It can still
 // be renamed on its volume: into the copy's folder, which goes when the copy does. From
-// another volume it can only go at the next restart, and the folders that then hold
-// nothing else with it: a copy (MOVEFILE_COPY_ALLOWED) would leave the running file where
-// it is, and Windows calls that a success. Pending when neither could be done.
+// another volume it can only go at the next restart (RenameForRestart): a copy
+// (MOVEFILE_COPY_ALLOWED) would leave the running file where it is, and Windows calls that
+// a success. Pending when neither could be done.
 Outcome Remover::MoveProgramAway(const char* path) {
   removal_.movedProgram[0] = '\0';
   char moved[MAX_PATH];
@@ -234,10 +284,26 @@ Outcome Remover::MoveProgramAway(const char* path) {
     CopyText(removal_.movedProgram, moved);
     return Outcome::Removed;
   }
-  if (GetLastError() != ERROR_NOT_SAME_DEVICE ||
-      !MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+  return GetLastError() == ERROR_NOT_SAME_DEVICE ? RenameForRestart(path) : Outcome::Pending;
+}
+
+// The restart's delete names a fresh name beside the file, never the file's own: by the
+// restart a later install may have put its own uninstaller there, which must stay. The
+// file takes that name at once, as Setup keeps a file in use aside (Tav*.tmp).
+Outcome Remover::RenameForRestart(const char* path) {
+  char aside[MAX_PATH];
+  if (!NewFileBeside(path, aside)) return Outcome::Pending;
+  if (!MoveFileExA(path, aside, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(aside);
     return Outcome::Pending;
-  CopyText(atRestart_, path);
+  }
+  if (!MoveFileExA(aside, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    MoveFileExA(aside, path, 0);
+    return Outcome::Pending;
+  }
+  LogLine("Renamed, to be deleted at the next restart: %s, as %s", path, aside);
+  CopyText(removal_.aside, aside);
+  CopyText(atRestart_, aside);
   return Outcome::AtRestart;
 }
 
@@ -325,19 +391,28 @@ void Remover::ShowStatus(const Action& action) {
   progress_.Step(status);
 }
 
-// Whether the plan names the path as something left on its own account: then it is named
-// on its own, or by what it holds, or it goes at the next restart.
-bool AccountedFor(const RemovalPlan& plan, const char* path) {
-  for (const Action& action : plan)
-    if ((action.outcome == Outcome::Stayed || action.outcome == Outcome::NotEmpty ||
-         action.outcome == Outcome::AtRestart) &&
-        IsPathTarget(action.target) && EqualsNoCase(action.text, path))
-      return true;
-  return false;
+// Whether the record lists the path as a file or folder; accounted: whether the plan names
+// it as left over on its own account, or it goes at the next restart.
+bool Listed(const RemovalPlan& plan, const char* path, bool& accounted) {
+  bool listed = false;
+  accounted = false;
+  for (const Action& action : plan) {
+    if (!IsPathTarget(action.target) || action.text == nullptr || !EqualsNoCase(action.text, path))
+      continue;
+    listed = true;
+    accounted = accounted || action.outcome == Outcome::Stayed ||
+                action.outcome == Outcome::NotEmpty || action.outcome == Outcome::AtRestart ||
+                action.outcome == Outcome::Refused;
+  }
+  return listed;
 }
 
-// What a folder that stayed still holds: what the user made in it.
-void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftovers) {
+// What a folder that stayed still holds: what the user made in it, or another program put
+// there. None of it was the uninstall's to remove: it is named, but it is no failure; what
+// the record never listed is named in the log too. aside: the uninstaller's file renamed
+// beside itself, which goes at the next restart ("" for none).
+void ListFolder(const RemovalPlan& plan, const char* aside, const char* folder,
+                Leftovers& leftovers) {
   char pattern[MAX_PATH];
   bool listed = false;
   if (FormatText(pattern, sizeof pattern, "%s\\*", folder)) {
@@ -348,9 +423,14 @@ void ListFolder(const RemovalPlan& plan, const char* folder, Leftovers& leftover
       listed = true;
       char path[Leftovers::ItemSize];
       FormatText(path, sizeof path, "%s\\%s", folder, name);
-      if (!AccountedFor(plan, path)) leftovers.AddPath(path);
+      bool accounted = false;
+      bool inRecord = Listed(plan, path, accounted);
+      if (accounted || EqualsNoCase(path, aside)) continue;
+      leftovers.AddUsersPath(path);
+      if (!inRecord) LogLine("Not removed, not installed by Setup: %s", path);
     }
   }
+  // Nothing to show for it: the folder itself stayed.
   if (!listed) leftovers.AddPath(folder);
 }
 
@@ -363,20 +443,10 @@ Ending CarryOut(RemovalPlan& plan, Removal& removal) {
   return remover.Run();
 }
 
-void MarkWhatIsGone(RemovalPlan& plan) {
-  for (Action& action : plan) {
-    bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
-    if (!open || action.target == Target::Ignored) continue;
-    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
-                                            : !KeyExists(ParentKey(action.target), action.text);
-    if (gone) action.outcome = Outcome::Absent;
-  }
-}
-
-void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers) {
+void CollectLeftovers(const RemovalPlan& plan, const Removal& removal, Leftovers& leftovers) {
   for (const Action& action : plan) {
     if (action.outcome == Outcome::NotEmpty) {
-      ListFolder(plan, action.text, leftovers);
+      ListFolder(plan, removal.aside, action.text, leftovers);
     } else if (action.outcome == Outcome::Refused) {
       if (NamesDevice(action.text))
         leftovers.AddName(action.text);

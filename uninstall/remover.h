@@ -20,6 +20,9 @@ struct Removal {
   // the program does not run as the copy.
   const char* copyFolder;
   char movedProgram[MAX_PATH];  // out: where that file went; empty when it did not move
+  // out: the fresh name beside itself that the uninstaller's file took, from another volume
+  // than the copy's, to be deleted at the next restart; empty when none.
+  char aside[MAX_PATH];
   // out: the installation directory's final path when the removal began (empty when it
   // could not be opened), which it must still have for its record to be written there.
   char installFinal[FinalPathSize];
@@ -29,8 +32,9 @@ enum class Ending {
   // Everything was tried, the uninstall itself included; what stayed is the user's, or
   // could not be removed at the very end.
   Finished,
-  // Something the record names stayed: so did the uninstall itself (the uninstaller, its
-  // record, their folder and the Uninstall key), so that it can be run again.
+  // Something the record names stayed, or the Uninstall key could not be deleted: so did
+  // the uninstall itself (the uninstaller, its record and their folder, and the key unless
+  // it went), so that it can be run again.
   Kept,
   // A file could not be deleted and the user pressed Cancel (in a silent run: at once);
   // nothing after it was touched and the actions not reached stay Pending.
@@ -38,13 +42,13 @@ enum class Ending {
 };
 
 // Removes what the plan names, in its order, with the progress window (unless silent), and
-// sets each action's outcome.
+// sets each action's outcome; each item's line goes to the log as soon as it is known. Ended
+// before the plan's end, the actions not reached and those that stayed whose things are
+// gone since are Absent, so that the plan's Trim leaves in the record exactly what is still
+// there.
 Ending CarryOut(RemovalPlan& plan, Removal& removal);
 
-// The actions not reached, and those that stayed, whose things are gone since become
-// Absent, so that the plan's Trim leaves in the record exactly what is still there.
-void MarkWhatIsGone(RemovalPlan& plan);
-
 // What stayed: the files, folders and keys that could not be removed or were refused, and
-// whatever the folders that stayed still hold (what the user made in them).
-void CollectLeftovers(const RemovalPlan& plan, Leftovers& leftovers);
+// whatever the folders that stayed still hold (what the user made in them, which is no
+// failure: see Leftovers).
+void CollectLeftovers(const RemovalPlan& plan, const Removal& removal, Leftovers& leftovers);

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -146,33 +147,44 @@ bool TempCopy::Create(const char* program) {
 }
 
 bool TempCopy::Start(const char* installDir, bool silent, const char* log, HANDLE claim) {
+  // The run's claim (recovery/single_run.h) is the copy's from its creation, and stays until
+  // it ends, however long it outlives this process: nobody can start in between. It is the
+  // one handle the copy inherits, and the copy is told its number, to check that it is the
+  // claim: a copy started by anyone else is a start like any other.
+  HANDLE handed = nullptr;
+  if (claim != nullptr &&
+      !DuplicateHandle(GetCurrentProcess(), claim, GetCurrentProcess(), &handed, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS))
+    return false;
+  Handle inheritable(handed);
+  InheritOnly inherited(handed);
   // A silent first process waits for the copy; otherwise the copy waits for it.
   char logSwitch[MAX_PATH + 10] = "";
   if (*log != '\0') FormatText(logSwitch, sizeof logSwitch, "/LOG=\"%s\" ", log);
+  char copySwitch[32] = "/COPY";
+  if (handed != nullptr)
+    FormatText(copySwitch, sizeof copySwitch, "/COPY=%llu",
+               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handed)));
   char commandLine[4 * MAX_PATH];
-  if (!held_.valid() ||
-      !FormatText(commandLine, sizeof commandLine, "\"%s\" %s /COPY %s/D=%s", program_,
-                  silent ? "/S" : "/WAIT", logSwitch, installDir))
+  if (!held_.valid() || (handed != nullptr && inherited.get() == nullptr) ||
+      !FormatText(commandLine, sizeof commandLine, "\"%s\" %s %s %s/D=%s", program_,
+                  silent ? "/S" : "/WAIT", copySwitch, logSwitch, installDir))
     return false;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
+  STARTUPINFOEXA startup = {};
+  startup.StartupInfo.cb = handed != nullptr ? sizeof startup : sizeof startup.StartupInfo;
+  startup.lpAttributeList = inherited.get();
   PROCESS_INFORMATION started = {};
   // Suspended until the file it runs from is known to be the one made: nothing of another
   // program that took its place ever runs. Windows keeps the place while the file is held;
   // a system that does not (Wine lets a folder with an open file in it be renamed) is
   // caught here.
-  if (!CreateProcessA(program_, commandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      folder_, &startup, &started))
+  if (!CreateProcessA(program_, commandLine, nullptr, nullptr, handed != nullptr,
+                      CREATE_SUSPENDED | (handed != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                      nullptr, folder_, &startup.StartupInfo, &started))
     return false;
   Handle thread(started.hThread);
   process_.Reset(started.hProcess);
-  // The run's claim (recovery/single_run.h) is the copy's before any of it runs, and stays
-  // until it ends, however long it outlives this process: nobody can start in between.
-  HANDLE given = nullptr;
-  if (!LeadsTo(program_, held_.get()) ||
-      (claim != nullptr && !DuplicateHandle(GetCurrentProcess(), claim, process_.get(), &given,
-                                            0, FALSE, DUPLICATE_SAME_ACCESS)) ||
-      ResumeThread(thread.get()) == DWORD(-1)) {
+  if (!LeadsTo(program_, held_.get()) || ResumeThread(thread.get()) == DWORD(-1)) {
     TerminateProcess(process_.get(), ExitFailed);
     process_.Reset(nullptr);
     return false;

@@ -34,9 +34,10 @@ class TempCopy {
   bool Create(const char* program);
   // Starts the copy to remove the installation in installDir, adding to the log at log
   // (empty: none), holding a handle of its own to claim (null: none) from before it runs to
-  // its end. Unless silent, it first waits for this process to end. False when it
-  // cannot be started, or when the file it would run from is no longer the one made
-  // (someone put another in its place): that process is ended before any of it ran.
+  // its end: the one handle it inherits, its number given with /COPY=. Unless silent, it
+  // first waits for this process to end. False when it cannot be started, or when the file
+  // it would run from is no longer the one made (someone put another in its place): that
+  // process is ended before any of it ran.
   bool Start(const char* installDir, bool silent, const char* log, HANDLE claim);
   // Waits for the started copy to end; its exit code.
   int Wait();

@@ -35,27 +35,6 @@ void SayError(bool silent, const char* format, const char* path) {
   if (!silent) ShowPathMessage(nullptr, format, path, true);
 }
 
-const char* OutcomeText(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Removed: return "Removed";
-    case Outcome::AtRestart: return "Removed at the next restart";
-    case Outcome::Absent: return "Already gone";
-    case Outcome::Stayed: return "Not removed";
-    case Outcome::NotEmpty: return "Not removed, still holds other files";
-    case Outcome::NotOurs: return "Not removed, another installation's";
-    case Outcome::Refused: return "Not removed, no installation's to remove";
-    case Outcome::Pending: break;
-  }
-  return "Not reached";
-}
-
-void LogOutcomes(const RemovalPlan& plan) {
-  if (!RunLogOpen()) return;
-  for (const Action& action : plan)
-    if (action.target != Target::Ignored && action.text != nullptr)
-      LogLine("%s: %s", OutcomeText(action.outcome), action.text);
-}
-
 // The record of the installation in installDir, in root; false, after saying why, when
 // there is none to act on.
 bool LoadUsableRecord(const char* installDir, bool silent, Rxml& root,
@@ -86,11 +65,10 @@ bool AnyAtRestart(const RemovalPlan& plan) {
 // After the removal: the record goes with everything else, or, kept or cut short, it is
 // rewritten to list exactly what is still there, so that a later uninstall finishes the
 // job. Cut short by the user's Cancel, the run ends as cancelled; by a file in use in a
-// silent run, or with anything left, as failed.
+// silent run, or with anything the record lists left, as failed. What the record never
+// listed (the user's files in its folders) stays, named, and is no failure.
 int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Removal& removal,
              Ending ending, char (&message)[MessageSize]) {
-  if (ending != Ending::Finished) MarkWhatIsGone(plan);
-  LogOutcomes(plan);
   if (ending != Ending::Finished) {
     plan.Trim();
     // Only into the directory the removal began in: one swapped for a link meanwhile leads
@@ -104,10 +82,10 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Remo
     return removal.silent ? ExitFailed : ExitUserCancelled;
   }
   Leftovers leftovers;
-  CollectLeftovers(plan, leftovers);
+  CollectLeftovers(plan, removal, leftovers);
   leftovers.FinalMessage(message, sizeof message,
                          ending == Ending::Kept ? plan.places().installDir : nullptr);
-  if (leftovers.count() != 0 || ending == Ending::Kept) return ExitFailed;
+  if (leftovers.anyOfTheRecord() || ending == Ending::Kept) return ExitFailed;
   return AnyAtRestart(plan) ? ExitRestartNeeded : ExitSuccess;
 }
 
@@ -133,7 +111,7 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", ""};
+  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", "", ""};
   Ending ending = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];

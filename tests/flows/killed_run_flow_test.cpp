@@ -298,6 +298,31 @@ TEST_F(KilledRunJournal, TheUninstallerCarriesItOutFirst) {
   uninstaller.WaitForExit();
 }
 
+// Started with /COPY by anyone, not by an uninstall that handed it the run's claim, the
+// uninstaller is no temporary copy: it carries the journal out first too, and only then
+// removes the installation that /D= names, whole again, in place.
+TEST_F(KilledRunJournal, AnUninstallerStartedAsACopyByAnyoneCarriesItOutFirst) {
+  flows::Prepare(Start::Reinstall);
+  RunKilledAt(Start::Reinstall, KillAt::MidPayload);
+  ASSERT_TRUE(FileExists(JournalPath()));
+  const std::string runner = "C:\\KilledRunCopy\\Uninstall.exe", log = "C:\\KilledRunCopy\\u.log";
+  MakeDirectories("C:\\KilledRunCopy");
+  ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), runner.c_str(), FALSE));
+  ProgramRun copy(runner, "/S /COPY /LOG=" + log + " /D=" + flows::kDefault, "C:\\KilledRunCopy");
+  EXPECT_EQ(copy.WaitForExit(), ExitSuccess);
+  EXPECT_FALSE(FileExists(JournalPath()));
+  const std::string text = ReadFileText(log);
+  std::string rolledBack = kRolledBack;
+  for (char& c : rolledBack)
+    if (c == '\n') c = ' ';  // one line in the log
+  const size_t undone = text.find("\r\n" + rolledBack);
+  EXPECT_NE(undone, std::string::npos) << text;
+  EXPECT_LT(undone, text.find("\r\nRemoved: " + flows::kDefault + "\\Tavlo.exe\r\n")) << text;
+  EXPECT_FALSE(FileExists(flows::kDefault + "\\Uninstall.dat"));
+  EXPECT_TRUE(FileExists(runner)) << "a start like any other keeps its own file";
+  DeleteTree("C:\\KilledRunCopy");
+}
+
 // Without a person, the next start says nothing on the screen: what it put back is in the
 // log, and the install goes on as asked.
 TEST_F(KilledRunJournal, ASilentStartSaysItInTheLog) {

@@ -256,10 +256,11 @@ TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole
 }
 
 // On another volume than the temporary folder's, the running uninstaller's file cannot be
-// moved out of the way: it goes at the next restart with its folder, and the quiet command
-// succeeds, saying that a restart finishes it. Setup finds the directory through an earlier
-// installation there (the folder picker of a fresh Wine prefix does not list a drive mapped
-// after its start).
+// moved out of the way: it takes a fresh name beside itself, which goes at the next restart
+// with its folder, and the quiet command succeeds, saying that a restart finishes it. The
+// restart deletes that name alone: a later install in the same place keeps its own
+// uninstaller through it. Setup finds the directory through an earlier installation there
+// (the folder picker of a fresh Wine prefix does not list a drive mapped after its start).
 TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
     GTEST_SKIP() << "no other volume as drive V: (scripts/test mounts one when it may)";
@@ -269,7 +270,50 @@ TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   EXPECT_EQ(ReadFileText("V:\\Tavlo\\Uninstall.dat"),
             UninstallDat(CompleteRecord("V:\\Tavlo", true)));
   EXPECT_EQ(UninstallByTheQuietCommand(), ExitRestartNeeded);
-  ExpectAsBefore(before, {}, {"V:\\Tavlo\\Uninstall.exe", "V:\\Tavlo"});
+  std::string aside;
+  for (const std::string& path : PendingDeletions()) {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    if (StartsWithNoCase(path.c_str(), "V:\\Tavlo\\Tav") && name.size() > 4 &&
+        EqualsNoCase(name.c_str() + name.size() - 4, ".tmp"))
+      aside = path;
+  }
+  ASSERT_FALSE(aside.empty()) << "no fresh name beside the uninstaller waits for the restart";
+  ExpectAsBefore(before, {}, {aside, "V:\\Tavlo"});
+  EXPECT_FALSE(Contains(PendingDeletions(), "V:\\Tavlo\\Uninstall.exe"));
+
+  SetupRun again("/S /D=V:\\Tavlo");
+  ASSERT_EQ(again.WaitForExit(), ExitSuccess);
+  ASSERT_TRUE(FileExists("V:\\Tavlo\\Uninstall.exe"));
+  for (const std::string& path : PendingDeletions()) {
+    EXPECT_TRUE(!StartsWithNoCase(path.c_str(), "V:\\") || EqualsNoCase(path.c_str(), aside.c_str()) ||
+                EqualsNoCase(path.c_str(), "V:\\Tavlo"))
+        << "the restart would delete " << path;
+  }
+}
+
+// A saved game beside the game, and a folder the user made there, stay with the folder
+// that holds them; everything Setup installed goes, and the quiet command tells a
+// deployment tool that the uninstall succeeded. Its log names what stayed.
+TEST_F(UninstallRoundTrip, TheUsersFilesInTheInstallationFolderStayAndTheUninstallSucceeds) {
+  SystemState before = Take();
+  InstallThroughTheWizard({}, kDest);
+  const std::string saved = kDest + "\\savegame.sav", shots = kDest + "\\Screenshots";
+  ASSERT_TRUE(WriteFileText(saved, "the user's"));
+  MakeDirectories(shots);
+  const std::string log = "C:\\uninstall.log";
+  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "QuietUninstallString") +
+                                  " /LOG=" + log),
+            ExitSuccess);
+  ExpectAsBefore(before, {kDest, saved, shots, log});
+  ExpectEntriesInTheMachineView(false);
+  EXPECT_EQ(ReadFileText(saved), "the user's");
+  const std::string text = ReadFileText(log);
+  for (const std::string& path : {saved, shots})
+    EXPECT_NE(text.find("\r\nNot removed, not installed by Setup: " + path + "\r\n"),
+              std::string::npos)
+        << path << "\n" << text;
+  EXPECT_NE(text.find("\r\nExit code 0: removed\r\n"), std::string::npos) << text;
+  DeleteFileA(log.c_str());
 }
 
 // A group name that Windows stores under another name is stored as Windows stores it; the

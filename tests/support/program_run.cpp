@@ -3,13 +3,18 @@
 #include "tests/support/driver.h"
 
 ProgramRun::ProgramRun(const std::string& program, const std::string& arguments,
-                       const std::string& workdir) {
+                       const std::string& workdir, HANDLE inherited) {
   std::string commandLine = "\"" + program + "\" " + arguments;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
+  InheritOnly only(inherited);
+  STARTUPINFOEXA startup = {};
+  startup.StartupInfo.cb = inherited != nullptr ? sizeof startup : sizeof startup.StartupInfo;
+  startup.lpAttributeList = only.get();
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      workdir.empty() ? nullptr : workdir.c_str(), &startup, &process))
+  if ((inherited != nullptr && only.get() == nullptr) ||
+      !CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inherited != nullptr,
+                      inherited != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
+                      workdir.empty() ? nullptr : workdir.c_str(), &startup.StartupInfo,
+                      &process))
     return;
   process_.Reset(process.hProcess);
   thread_.Reset(process.hThread);

@@ -9,9 +9,10 @@
 
 class ProgramRun {
  public:
-  // Starts program (a Windows path) with the arguments, in workdir (empty: this process's).
+  // Starts program (a Windows path) with the arguments, in workdir (empty: this process's);
+  // with inherited, a handle of this process that it inherits (and no other).
   ProgramRun(const std::string& program, const std::string& arguments,
-             const std::string& workdir = "");
+             const std::string& workdir = "", HANDLE inherited = nullptr);
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
   // Ends the program if a failing test left it running.

@@ -68,3 +68,32 @@ TEST(CommandLine, ReadsTheLogAndRefusesWhatIsNotOursOnlyWhenSilent) {
   EXPECT_STREQ(tooLong.log, "");
   EXPECT_TRUE(tooLong.bad);
 }
+
+// The temporary copy is told the number of the claim's handle it inherited; a value that is
+// no such number is a bad line when silent, and names no handle either way.
+TEST(CommandLine, ReadsTheNumberOfTheHandedClaim) {
+  const struct {
+    const char* line;
+    uintptr_t claim;
+    bool bad;
+  } cases[] = {
+      {"/S /COPY=1234 /D=C:\\Tavlo", 1234, false},
+      {"/WAIT /copy=8 /LOG=\"C:\\a b.log\" /D=C:\\x", 8, false},
+      {"/S /COPY /D=C:\\Tavlo", 0, false},  // no number: a copy that holds no claim
+      {"/S /COPY=", 0, true},
+      {"/S /COPY=0", 0, true},
+      {"/S /COPY=12x", 0, true},
+      {"/S /COPY=-4", 0, true},
+      {"/S /COPY=0x10", 0, true},
+      {"/S /COPY=\"16\"", 0, true},
+      {"/S /COPY=99999999999999999999999", 0, true},
+      {"/COPY=12x", 0, false},  // without /S, passed over as ever
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options options = ParseCommandLine(c.line);
+    EXPECT_TRUE(options.copy);
+    EXPECT_EQ(options.handedClaim, c.claim);
+    EXPECT_EQ(options.bad, c.bad);
+  }
+}

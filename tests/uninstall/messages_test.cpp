@@ -44,6 +44,24 @@ TEST(ClosingMessage, NamesWhatStayedAndTheFoldersThatHoldIt) {
                                   "\n" + kDest + "\\Cardsets");
 }
 
+// What the user has in a folder that stayed is named like the rest; only what the record
+// lists makes the uninstall a failure.
+TEST(ClosingMessage, NamesTheUsersItemsButCountsOnlyTheRecordsAsAFailure) {
+  Leftovers users;
+  users.AddUsersPath((kDest + "\\savegame.sav").c_str());
+  users.AddUsersPath((kDest + "\\Screenshots").c_str());
+  EXPECT_FALSE(users.anyOfTheRecord());
+  EXPECT_EQ(Message(users), kIntro + kDest + "\\savegame.sav\n" + kDest +
+                                "\\Screenshots\n\nThe folder " + kDest + " still holds them.");
+  Leftovers file, key;
+  file.AddUsersPath((kDest + "\\savegame.sav").c_str());
+  file.AddPath((kDest + "\\Tavlo.exe").c_str());
+  key.AddName("HKEY_LOCAL_MACHINE\\Software\\Classes\\Tavlo.Game");
+  EXPECT_TRUE(file.anyOfTheRecord());
+  EXPECT_TRUE(key.anyOfTheRecord());
+  EXPECT_FALSE(Leftovers().anyOfTheRecord());
+}
+
 // When an entry of the record stayed (a file that could not be removed), the uninstaller
 // stays with its record, to be run again.
 TEST(ClosingMessage, SaysWhereTheUninstallerStaysWhenItDoes) {

@@ -22,9 +22,9 @@ const char* const kSystemFolders[] = {"C:\\Program Files", "C:\\Windows", kProgr
                                       kDesktop.c_str(), "", nullptr};
 
 const char* TargetName(Target target) {
-  static const char* const kNames[] = {"File",   "Folder",       "AppKey",    "ClassKey",
-                                       "Refused", "Program",     "Record",    "RecordFolder",
-                                       "UninstKey", "Ignored"};
+  static const char* const kNames[] = {"File",    "Folder",    "AppKey",  "ClassKey",
+                                       "Refused", "UninstKey", "Program", "Record",
+                                       "RecordFolder", "Ignored"};
   return kNames[static_cast<int>(target)];
 }
 
@@ -80,7 +80,7 @@ std::string TargetOf(const std::string& tag, const std::string& text,
 
 }  // namespace
 
-TEST(RemovalPlan, TakesFilesFoldersDeepestFirstKeysThenTheUninstallerItsRecordItsFolderAndKey) {
+TEST(RemovalPlan, TakesFilesFoldersDeepestFirstKeysThenTheUninstallKeyTheUninstallerItsRecordAndFolder) {
   // A merged record: a re-install appended a folder above one it already held.
   EXPECT_EQ(PlanOf({{"APPNAME", "Tavlo"},
                     {"FILE", kDest + "\\Tavlo.exe"},
@@ -105,11 +105,12 @@ TEST(RemovalPlan, TakesFilesFoldersDeepestFirstKeysThenTheUninstallerItsRecordIt
                 "Folder " + kDest + "\\Cardsets",
                 "AppKey Tavlo.exe",
                 "ClassKey Tavlo.Game",
+                // The list of programs shows the product until everything else is gone, and
+                // never once what its entry starts is gone.
+                "UninstKey Tavlo",
                 "Program " + kDest + "\\Uninstall.exe",
                 "Record " + kDest + "\\Uninstall.dat",
                 "RecordFolder " + kDest,
-                // Last: the list of programs shows the product until everything is gone.
-                "UninstKey Tavlo",
             }));
 }
 
@@ -240,7 +241,7 @@ TEST(RemovalPlan, TakesEveryThingOnceWhateverItsLetterCase) {
                     {"UNINSTKEY", "Tavlo.exe"}}),
             (std::vector<std::string>{
                 "File " + kDest + "\\Tavlo.exe", "Folder " + kDest + "\\Cardsets",
-                "AppKey Tavlo.exe", "Record " + kDest + "\\uninstall.DAT", "UninstKey Tavlo.exe",
+                "AppKey Tavlo.exe", "UninstKey Tavlo.exe", "Record " + kDest + "\\uninstall.DAT",
                 "Ignored " + kDest + "\\TAVLO.EXE", "Ignored " + kDest + "\\Uninstall.dat",
                 "Ignored " + kDest + "\\cardsets", "Ignored TAVLO.exe"}));
 }

@@ -7,17 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/text.h"
+#include "recovery/single_run.h"
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/kill_at_call.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
@@ -37,6 +41,10 @@ const std::string kIntro =
 
 const char* const kFiles[] = {"Tavlo.exe", "Cardsets\\Classic.png", "Cardsets\\Dutch.png",
                               "ReadMe.txt", "Uninstall.exe", "Uninstall.dat"};
+// The built uninstaller outside the installation: started with /D=, it removes the
+// installation in place, as the temporary copy does, in a process a test can start as its
+// debugger.
+const std::string kRunner = kRoot + "\\Runner\\Uninstall.exe";
 
 // The record of the small installation, with extra entries before its folders.
 UninstallEntries Record(const UninstallEntries& extra = {}) {
@@ -81,6 +89,36 @@ void RemoveLink(const std::string& link) {
   for (int wait = 0; wait < 100 && !Exists(done); ++wait) Sleep(50);
   DeleteFileA(done.c_str());
 }
+
+// The call that opens the last of paths (CreateFileA), once each path before it was opened,
+// in this order: the removal opens each item for deletion before it deletes it.
+CallToKillAt OpeningAfter(std::vector<std::string> paths) {
+  auto seen = std::make_shared<size_t>(0);
+  return {"kernel32.dll", "CreateFileA", 0, [paths, seen](const std::string& path) {
+            if (*seen < paths.size() && EqualsNoCase(path.c_str(), paths[*seen].c_str())) ++*seen;
+            return *seen == paths.size();
+          }};
+}
+
+// The run's claim, held by this test as another run would hold it, and a handle to it that
+// a process started by the test inherits.
+class HeldClaim {
+ public:
+  HeldClaim() {
+    HANDLE inheritable = nullptr;
+    if (claim_.Take() && DuplicateHandle(GetCurrentProcess(), claim_.get(), GetCurrentProcess(),
+                                         &inheritable, 0, TRUE, DUPLICATE_SAME_ACCESS))
+      handed_.Reset(inheritable);
+  }
+  bool held() const { return handed_.valid(); }
+  HANDLE handed() const { return handed_.get(); }
+
+ private:
+  RunClaim claim_;
+  Handle handed_;
+};
+
+std::string Number(HANDLE handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
 
 class Uninstaller : public testing::Test {
  protected:
@@ -128,6 +166,11 @@ class Uninstaller : public testing::Test {
     return first.WaitForExit();
   }
 
+  static void PlaceRunner() {
+    MakeDirectories(kRoot + "\\Runner");
+    ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), kRunner.c_str(), FALSE));
+  }
+
   // Nothing of the installation is left.
   static void ExpectAllGone() {
     EXPECT_FALSE(Exists(kDir));
@@ -138,29 +181,53 @@ class Uninstaller : public testing::Test {
 
 }  // namespace
 
-TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderAndNamesIt) {
+// What the user made in the installation's folders was never the uninstall's to remove: it
+// stays, with the folders that hold it, and is named, but the uninstall has done all it was
+// to do and says so by its exit code (a deployment tool would otherwise report a failure,
+// and find no entry to try again with).
+TEST_F(Uninstaller, KeepsWhatTheUserMadeInTheFolderNamesItAndSucceeds) {
+  auto makeTheUsers = [] {
+    WriteFileText(kDir + "\\My notes.txt", "mine");
+    MakeDirectories(kDir + "\\Saves");
+    WriteFileText(kDir + "\\Saves\\game1.sav", "mine too");
+    MakeDirectories(kDir + "\\Screenshots");  // empty
+    WriteFileText(kDir + "\\Cardsets\\Mine.png", "my own card set");
+  };
+  auto expectTheUsersAndNothingElse = [] {
+    EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
+    EXPECT_EQ(ReadFileText(kDir + "\\Saves\\game1.sav"), "mine too");
+    EXPECT_TRUE(DirectoryExists(kDir + "\\Screenshots"));
+    EXPECT_EQ(ReadFileText(kDir + "\\Cardsets\\Mine.png"), "my own card set");
+    for (const char* name : kFiles) EXPECT_FALSE(Exists(kDir + "\\" + name)) << name;
+    EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+    EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
+  };
   Install(Record());
-  WriteFileText(kDir + "\\My notes.txt", "mine");
-  MakeDirectories(kDir + "\\Saves");
-  WriteFileText(kDir + "\\Saves\\game1.sav", "mine too");
+  makeTheUsers();
   std::string message = uninstall::RemoveLikeAUser(kProgram, kDir);
   EXPECT_EQ(message.rfind(kIntro, 0), 0u) << message;
-  EXPECT_NE(message.find("\n" + kDir + "\\My notes.txt"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n" + kDir + "\\Saves"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n\nThe folder " + kDir + " still holds them."), std::string::npos)
+  for (const char* item : {"\\My notes.txt", "\\Saves\n", "\\Screenshots\n", "\\Cardsets\\Mine.png"})
+    EXPECT_NE(message.find("\n" + kDir + item), std::string::npos) << item << "\n" << message;
+  EXPECT_NE(message.find("\n\nThese folders still hold them:\n" + kDir + "\\Cardsets\n" + kDir),
+            std::string::npos)
       << message;
-  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
-  EXPECT_EQ(ReadFileText(kDir + "\\Saves\\game1.sav"), "mine too");
-  for (const char* name : kFiles) EXPECT_FALSE(Exists(kDir + "\\" + name)) << name;
-  EXPECT_FALSE(Exists(kDir + "\\Cardsets"));
-  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  // Silently the same, told by the exit code.
+  EXPECT_EQ(message.find("The uninstall program stays"), std::string::npos) << message;
+  expectTheUsersAndNothingElse();
+
+  // Silently the same, told by the exit code, and the log names each of them.
   DeleteTree(kDir);
   Install(Record());
-  WriteFileText(kDir + "\\My notes.txt", "mine");
-  EXPECT_EQ(RemoveSilently(), ExitFailed);
-  EXPECT_EQ(ReadFileText(kDir + "\\My notes.txt"), "mine");
-  EXPECT_FALSE(Exists(kDir + "\\Uninstall.dat"));
+  makeTheUsers();
+  const std::string log = kRoot + "\\uninstall.log";
+  ProgramRun silent(kProgram, "/S /LOG=" + log, kDir);
+  EXPECT_EQ(silent.WaitForExit(), ExitSuccess);
+  expectTheUsersAndNothingElse();
+  const std::string text = ReadFileText(log);
+  for (const char* item : {"\\My notes.txt", "\\Saves", "\\Screenshots", "\\Cardsets\\Mine.png"})
+    EXPECT_NE(text.find("\r\nNot removed, not installed by Setup: " + kDir + item + "\r\n"),
+              std::string::npos)
+        << item << "\n" << text;
+  EXPECT_NE(text.find("\r\nExit code 0: removed\r\n"), std::string::npos) << text;
 }
 
 TEST_F(Uninstaller, WaitsForTheRunningGameWhenAskedToRetry) {
@@ -280,7 +347,10 @@ TEST_F(Uninstaller, ACopyHandedADirectoryWithoutARecordSaysSo) {
   WriteFileText(kRoot + "\\Empty\\Tavlo.exe", "not recorded");
   const std::string copy = kRoot + "\\Copy\\Uninstall.exe";
   ASSERT_TRUE(CopyFileA(HostPath(UNINSTALL_EXE_PATH).c_str(), copy.c_str(), FALSE));
-  ProgramRun run(copy, "/COPY /D=" + kRoot + "\\Empty", kRoot + "\\Copy");
+  HeldClaim claim;
+  ASSERT_TRUE(claim.held());
+  ProgramRun run(copy, "/COPY=" + Number(claim.handed()) + " /D=" + kRoot + "\\Empty",
+                 kRoot + "\\Copy", claim.handed());
   HWND message = driver::WaitForDialog(uninstall::Caption, IDOK, run.id());
   ASSERT_NE(message, nullptr);
   char expected[MessageSize];
@@ -400,7 +470,8 @@ TEST_F(Uninstaller, PassesOverADeviceNameAndCountsItLeftOver) {
 
 // A shortcut in the Programs or desktop folders goes only while it starts something in the
 // installation: one of the same name that another program put there since stays, and so
-// does the folder that holds it.
+// does the folder that holds it. Neither is this installation's any more: the uninstall
+// succeeds.
 TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
   const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\TavloTest";
   MakeDirectories(group);
@@ -412,7 +483,7 @@ TEST_F(Uninstaller, RemovesOnlyTheShortcutsThatStartTheInstallation) {
   Install(Record({{"FILE", group + "\\Tavlo.lnk"},
                   {"FILE", group + "\\ReadMe.lnk"},
                   {"FOLDER", group}}));
-  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  EXPECT_EQ(RemoveSilently(), ExitSuccess);
   EXPECT_FALSE(Exists(group + "\\Tavlo.lnk"));
   EXPECT_TRUE(Exists(group + "\\ReadMe.lnk"));
   ExpectAllGone();
@@ -492,4 +563,165 @@ TEST_F(Uninstaller, EndsWithTheCodeOfWhatHappenedAndLogsIt) {
     const std::string last = "\r\nExit code 0: removed\r\n";
     EXPECT_EQ(text.size() - text.rfind(last), last.size()) << text;
   }
+}
+
+// The entry in the list of programs goes before what it starts, and only with it: an
+// Uninstall key that cannot be deleted keeps the uninstaller, its record and their folder,
+// so that the entry still uninstalls, once the key may go.
+TEST_F(Uninstaller, AnUninstallKeyThatCannotBeDeletedKeepsTheUninstallerItStarts) {
+  Install(Record());
+  ASSERT_TRUE(RestrictKey(UninstallKey, "Tavlo", KEY_READ));
+  EXPECT_EQ(RemoveSilently(), ExitFailed);
+  {
+    RegKey uninstallKey, entry;  // which the test may only read too
+    char command[MAX_PATH] = "";
+    EXPECT_TRUE(uninstallKey.OpenForReading(HKEY_LOCAL_MACHINE, UninstallKey) &&
+                entry.OpenForReading(uninstallKey.get(), "Tavlo") &&
+                entry.GetText("UninstallString", command, sizeof command));
+    EXPECT_EQ(command, "\"" + kProgram + "\"");
+  }
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  EXPECT_EQ(FolderNames(kDir), (std::vector<std::string>{"Uninstall.dat", "Uninstall.exe"}));
+  EXPECT_EQ(ReadFileText(kDir + "\\Uninstall.dat"),
+            UninstallDat({{"APPNAME", "Tavlo"},
+                          {"FILE", kProgram},
+                          {"FILE", kDir + "\\Uninstall.dat"},
+                          {"FOLDER", kDir},
+                          {"UNINSTKEY", "Tavlo"}}));
+  UnrestrictKey(UninstallKey, "Tavlo");
+  EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "UninstallString") + " /S"),
+            ExitSuccess);
+  ExpectAllGone();
+}
+
+// Ended at any point, as Task Manager or a power cut ends it, an uninstall leaves a log with
+// a line for each item it removed and none for the others, and no entry in the list of
+// programs that cannot uninstall: the Uninstall key goes before the uninstaller and its
+// record, so while it is there they are too, and the entry finishes the job; once it is
+// gone, nothing is left but the uninstaller's own file, record or folder, and that
+// uninstaller, where it is left, finishes the job too.
+struct KillPoint {
+  const char* name;
+  CallToKillAt (*call)();
+};
+
+class KilledUninstall : public Uninstaller, public testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledUninstall, LeavesALogOfWhatWentAndNoEntryThatCannotUninstall) {
+  Install(Record());
+  PlaceRunner();
+  const std::string log = kRoot + "\\killed.log";
+  {
+    KillAtCall kill(kRunner, "/S /LOG=" + log + " /D=" + kDir, GetParam().call());
+    ASSERT_NE(kill.WaitForStart(), 0u);
+    ASSERT_TRUE(kill.WaitForKill()) << "the removal ended before the call";
+  }
+  const std::string text = ReadFileText(log);
+  std::vector<std::pair<std::string, bool>> items;  // as the log names it; whether it is gone
+  for (const char* name : kFiles) items.push_back({kDir + "\\" + name, !Exists(kDir + "\\" + name)});
+  for (const std::string& folder : {kDir + "\\Cardsets", kDir}) items.push_back({folder, !Exists(folder)});
+  items.push_back({"Tavlo.exe", !KeyExists(AppPathsKey, "Tavlo.exe")});
+  items.push_back({"Tavlo", !KeyExists(UninstallKey, "Tavlo")});
+  for (const auto& [item, gone] : items)
+    EXPECT_EQ(text.find("\r\nRemoved: " + item + "\r\n") != std::string::npos, gone)
+        << item << (gone ? " is gone" : " is there") << "\n" << text;
+  EXPECT_NE(text.find("\r\nRemoved: " + kDir + "\\Tavlo.exe\r\n"), std::string::npos)
+      << "killed before its first file";
+
+  if (KeyExists(UninstallKey, "Tavlo")) {
+    EXPECT_EQ(uninstall::RunCommand(RegistryText(UninstallKey, "Tavlo", "UninstallString") + " /S"),
+              ExitSuccess);
+    ExpectAllGone();
+    return;
+  }
+  for (const std::string& line : FileSnapshot({kRoot}, {kRoot + "\\Runner"})) {
+    const std::string path = PathOf(line);
+    EXPECT_TRUE(path == kRoot || path == log || path == kRoot + "\\Runner" || path == kDir ||
+                path == kProgram || path == kDir + "\\Uninstall.dat")
+        << "left with no entry: " << line;
+  }
+  EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
+  if (Exists(kProgram)) {
+    EXPECT_EQ(RemoveSilently(), ExitSuccess);
+    ExpectAllGone();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, KilledUninstall,
+    testing::Values(
+        KillPoint{"AmidTheFiles", [] { return OpeningAfter({kDir + "\\ReadMe.txt"}); }},
+        KillPoint{"AtTheUninstallKey",
+                  [] {
+                    return CallToKillAt{"advapi32.dll", "RegDeleteKeyA", 1,
+                                        [](const std::string& key) { return key == "Tavlo"; }};
+                  }},
+        KillPoint{"AtTheUninstaller", [] { return OpeningAfter({kProgram}); }},
+        // Read once at the start, then opened for deletion.
+        KillPoint{"AtTheRecord",
+                  [] { return OpeningAfter({kDir + "\\Uninstall.dat", kDir + "\\Uninstall.dat"}); }},
+        KillPoint{"AtTheFolder",
+                  [] {
+                    return OpeningAfter(
+                        {kDir + "\\Uninstall.dat", kDir + "\\Uninstall.dat", kDir});
+                  }}),
+    [](const testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
+
+// /COPY makes the temporary copy only of a process that holds the run's claim, handed to it
+// by the uninstall that made it: it then skips the claim and the recovery, which that
+// uninstall took care of. Anyone else's /COPY is a start like any other: while another run
+// holds the claim it ends with 1618 and changes nothing, whatever handle it names or
+// inherits; otherwise it takes the claim, and removes the installation in place but not its
+// own file.
+TEST_F(Uninstaller, IsTheTemporaryCopyOnlyWhenItHoldsTheClaimHandedToIt) {
+  Install(Record());
+  PlaceRunner();
+  const Snapshot before = FileSnapshot({kRoot});
+  {
+    HeldClaim claim;  // another run, or the first process of this uninstall
+    ASSERT_TRUE(claim.held());
+    // Mutexes of other names: another one in the global namespace, and the claim's name in
+    // the session's own, where anyone may make one.
+    Handle other(CreateMutexA(nullptr, FALSE, "Global\\Quindle Software Tavlo Setup run 2"));
+    Handle local(CreateMutexA(nullptr, FALSE, "Quindle Software Tavlo Setup run"));
+    ASSERT_TRUE(other.valid() && local.valid());
+    for (HANDLE handle : {other.get(), local.get()})
+      ASSERT_TRUE(SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT));
+    const struct {
+      const char* what;
+      std::string copy;
+      HANDLE inherited;
+    } refused[] = {
+        {"no handle", "/COPY", nullptr},
+        {"the number of the claim's handle, not inherited", "/COPY=" + Number(claim.handed()),
+         nullptr},
+        {"another mutex", "/COPY=" + Number(other.get()), other.get()},
+        {"a mutex of the claim's name in the session's namespace", "/COPY=" + Number(local.get()),
+         local.get()},
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.what);
+      ProgramRun run(kRunner, "/S " + c.copy + " /D=" + kDir, kRoot, c.inherited);
+      EXPECT_EQ(run.WaitForExit(), ExitAlreadyRunning);
+    }
+    EXPECT_EQ(FileSnapshot({kRoot}), before);
+    EXPECT_TRUE(KeyExists(UninstallKey, "Tavlo"));
+
+    // Handed the claim, it is the copy: it removes the installation, then its own file.
+    ProgramRun copy(kRunner, "/S /COPY=" + Number(claim.handed()) + " /D=" + kDir, kRoot,
+                    claim.handed());
+    EXPECT_EQ(copy.WaitForExit(), ExitSuccess);
+    ExpectAllGone();
+    std::vector<std::string> pending = PendingDeletions();
+    EXPECT_TRUE(!Exists(kRunner) ||
+                std::find(pending.begin(), pending.end(), kRunner) != pending.end());
+  }
+  // Once nobody holds the claim, anyone's /COPY takes it, and is no copy: its file stays.
+  DeleteTree(kRoot);
+  Install(Record());
+  PlaceRunner();
+  ProgramRun run(kRunner, "/S /COPY /D=" + kDir, kRoot);
+  EXPECT_EQ(run.WaitForExit(), ExitSuccess);
+  ExpectAllGone();
+  EXPECT_TRUE(Exists(kRunner));
 }
