@@ -32,11 +32,11 @@ bool RegKey::OpenForReading(HKEY parent, const char* subKey, bool* absent) {
   return false;
 }
 
-bool RegKey::Create(HKEY parent, const char* subKey) {
+bool RegKey::Create(HKEY parent, const char* subKey, SECURITY_ATTRIBUTES* security) {
   Close();
   char emptyClass[] = "";
   if (Succeeded(RegCreateKeyExA(parent, subKey, 0, emptyClass, REG_OPTION_NON_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &key_, nullptr)))
+                                KEY_ALL_ACCESS, security, &key_, nullptr)))
     return true;
   key_ = nullptr;
   return false;
@@ -70,6 +70,8 @@ bool RegKey::GetText(const char* name, char* out, DWORD size) {
   out[0] = '\0';
   return false;
 }
+
+bool RegKey::Flush() { return Succeeded(RegFlushKey(key_)); }
 
 void RegKey::Close() {
   if (key_ != nullptr) RegCloseKey(key_);

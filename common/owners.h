@@ -23,8 +23,9 @@ class RegKey {
   // Opens an existing key for reading. On false the owner holds no key, and *absent (when
   // given) tells whether the key does not exist rather than could not be opened.
   bool OpenForReading(HKEY parent, const char* subKey, bool* absent = nullptr);
-  // Creates the key, or opens it when it exists. On false the owner holds no key.
-  bool Create(HKEY parent, const char* subKey);
+  // Creates the key, or opens it when it exists (security: the permissions of a key made
+  // now). On false the owner holds no key.
+  bool Create(HKEY parent, const char* subKey, SECURITY_ATTRIBUTES* security = nullptr);
   // Stores a REG_SZ value with its terminating zero; a null name is the default value.
   bool SetText(const char* name, const char* value);
   // Stores a REG_DWORD value.
@@ -33,6 +34,9 @@ class RegKey {
   // a terminator (one is added when the stored value lacks it); on false out is empty.
   bool GetText(const char* name, char* out, DWORD size);
   bool GetDefaultText(char* out, DWORD size) { return GetText(nullptr, out, size); }
+  // Writes what the key's hive holds to the disk before it returns: the system writes the
+  // registry lazily, and a change that a later step relies on must survive a power cut.
+  bool Flush();
   HKEY get() const { return key_; }
   void Close();
 

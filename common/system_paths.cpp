@@ -50,3 +50,9 @@ bool CanonicalPath(const char* given, char* out, size_t size) {
   return FormatText(joined, sizeof joined, "%s\\%s", longForm, text + existing) &&
          CanonicalPathText(joined, out, size);
 }
+
+bool FinalPath(HANDLE item, char (&final)[FinalPathSize]) {
+  DWORD length = GetFinalPathNameByHandleA(item, final, sizeof final,
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return length > 0 && length < sizeof final;
+}

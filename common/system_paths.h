@@ -3,6 +3,8 @@
 // uninstaller compares what a record names.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
 // given: a full path in any form Windows takes ("C:\PROGRA~1\Tavlo", "C:\\Tavlo\",
@@ -12,3 +14,10 @@
 // ...) or the form does not fit; out is then unspecified. The system's last error stays as
 // it was.
 bool CanonicalPath(const char* given, char* out, size_t size);
+
+// Room for a final path: "\\?\" or "\\?\UNC\" before a path of up to MAX_PATH characters.
+constexpr size_t FinalPathSize = MAX_PATH + 16;
+
+// The final path of the open file or folder, every link on the way resolved, in the system's
+// long form ("\\?\C:\..."): where it really is. False when it cannot be told or does not fit.
+bool FinalPath(HANDLE item, char (&final)[FinalPathSize]);

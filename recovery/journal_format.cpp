@@ -10,7 +10,9 @@ namespace {
 
 constexpr char Magic[] = "TavloJournal";
 constexpr size_t MagicSize = sizeof Magic - 1;
-constexpr uint8_t FormatVersion = 1;
+// 1 had no run id: a journal of that format cannot be told to be the last run's.
+constexpr uint8_t FormatVersion = 2;
+constexpr size_t IdOffset = JournalHeaderSize - sizeof(JournalId::bytes);
 
 uint32_t Get32(const uint8_t* at) {
   return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
@@ -160,11 +162,15 @@ bool ByteBuffer::Append(const void* bytes, size_t size) {
   return true;
 }
 
-void JournalHeader(uint8_t (&out)[JournalHeaderSize], uint8_t flags) {
+bool operator==(const JournalId& a, const JournalId& b) {
+  return memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+}
+
+void JournalHeader(uint8_t (&out)[JournalHeaderSize], const JournalId& id) {
   memset(out, 0, sizeof out);
   memcpy(out, Magic, MagicSize);
   out[MagicSize] = FormatVersion;
-  out[MagicSize + 1] = flags;
+  memcpy(out + IdOffset, id.bytes, sizeof id.bytes);
 }
 
 RecordWriter::RecordWriter(Change change) {
@@ -216,7 +222,7 @@ JournalScan ScanJournal(const uint8_t* bytes, size_t size) {
     scan.state = JournalState::Foreign;
     return scan;
   }
-  scan.flags = bytes[MagicSize + 1];
+  memcpy(scan.id.bytes, bytes + IdOffset, sizeof scan.id.bytes);
   size_t offset = JournalHeaderSize;
   JournalRecord record;
   while (offset < size) {

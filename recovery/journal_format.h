@@ -8,7 +8,9 @@
 // when the run had already begun to commit. Pure: built and tested natively.
 //
 // Layout (numbers are 32-bit little-endian):
-//   header   "TavloJournal", a format byte (1), a flags byte, two zero bytes: 16 bytes
+//   header   "TavloJournal", a format byte (2), three zero bytes, and the run's id (16 bytes),
+//            which ties the journal to the run that wrote it (recovery/journal_place.h): 32
+//            bytes
 //   record   length L, L with every bit flipped, CRC-32 of the payload, then the payload:
 //              a change byte, then fields, each a length and that many bytes
 // A record cut by a kill (or by power lost before its flush) runs past the end of the file
@@ -21,7 +23,7 @@
 #include <cstdint>
 #include <memory>
 
-constexpr size_t JournalHeaderSize = 16;
+constexpr size_t JournalHeaderSize = 32;
 constexpr size_t RecordHeaderSize = 12;
 // Far above any record Setup writes (the largest holds a registry key's values); a length
 // above it is damage, not a record.
@@ -29,8 +31,12 @@ constexpr uint32_t MaxRecordLength = 1u << 24;
 // Paths and key names of a record, terminator included.
 constexpr uint32_t MaxTextSize = 1024;
 
-// Header flags.
-constexpr uint8_t JournalRemovesMakerFolder = 1;  // the run made the folder above the journal's
+// What tells one run's journal from another's: random bytes that each run makes anew.
+struct JournalId {
+  uint8_t bytes[16] = {};
+};
+bool operator==(const JournalId& a, const JournalId& b);
+inline bool operator!=(const JournalId& a, const JournalId& b) { return !(a == b); }
 
 // What a record says the run changed. The numbers are on disk: never renumber.
 enum class Change : uint8_t {
@@ -61,8 +67,8 @@ class ByteBuffer {
   size_t capacity_ = 0;
 };
 
-// The journal's header with these flags.
-void JournalHeader(uint8_t (&out)[JournalHeaderSize], uint8_t flags);
+// The journal's header for the run of this id.
+void JournalHeader(uint8_t (&out)[JournalHeaderSize], const JournalId& id);
 
 // One record, built field by field. ok() is false when memory ran out or a field was refused
 // (a text that is empty or too long): such a record must not be appended.
@@ -91,7 +97,7 @@ enum class JournalState {
 
 struct JournalScan {
   JournalState state = JournalState::Empty;
-  uint8_t flags = 0;
+  JournalId id;         // Readable: the id of the run that wrote it
   size_t end = 0;       // Readable: where the last whole record ends
   size_t records = 0;   // Readable: how many whole records there are
   bool cutShort = false;  // Readable: a last record was passed over

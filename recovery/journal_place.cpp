@@ -1,27 +1,42 @@
 #include "recovery/journal_place.h"
 
 #include <aclapi.h>
+#include <ntsecapi.h>
 #include <shlobj.h>
 
-#include "common/owners.h"
+#include <cstring>
+
+#include "common/file_error.h"
 #include "common/product.h"
+#include "common/system_paths.h"
 #include "common/text.h"
-#include "recovery/journal_format.h"
 
 namespace {
 
 constexpr const char* JournalFolderName = "Tavlo Setup";
 constexpr const char* JournalFileName = "Journal.dat";
+constexpr const char* IdValue = "Journal id";
+constexpr const char* MakerFolderMadeValue = "Maker folder made";
 
 // Owned by the administrators; the system and the administrators may do everything, nobody
 // else anything; nothing is inherited from the folders above (P).
 constexpr const char* AdministratorsOnly = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// The maker's folder as a run makes it: the administrators', and users may read it (what
+// another product of the maker puts there later gets that too, unless it says otherwise).
+constexpr const char* MakerFolderPermissions =
+    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// The run key: nobody else may even read the id.
+constexpr const char* RunKeyPermissions = "O:BAD:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)";
 
 // What changes a file, or what a folder holds: writing, adding, deleting, and taking over
 // its permissions or its ownership.
 constexpr DWORD ChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE |
                                WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL |
                                MAXIMUM_ALLOWED;
+// What takes a folder, or what it holds, away: renaming or deleting either, and taking over
+// its permissions or its ownership.
+constexpr DWORD RemoveRights =
+    FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
 
 bool IsAdministratorsOrSystem(PSID sid) {
   return sid != nullptr && (IsWellKnownSid(sid, WinLocalSystemSid) ||
@@ -34,77 +49,9 @@ bool IsDenial(BYTE type) {
          type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
 }
 
-// Gives the open file or folder the administrators-only owner and permissions.
-bool GiveAdministratorsOnly(HANDLE item) {
-  SecurityDescriptor descriptor(AdministratorsOnly);
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  BOOL present = FALSE, defaulted = FALSE;
-  return descriptor.ok() &&
-         GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) &&
-         GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) &&
-         SetSecurityInfo(item, SE_FILE_OBJECT,
-                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                             PROTECTED_DACL_SECURITY_INFORMATION,
-                         owner, nullptr, dacl, nullptr) == ERROR_SUCCESS;
-}
-
-bool ReadsAsAdministratorsOnly(HANDLE item) {
-  LocalMemory descriptor;
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  return GetSecurityInfo(item, SE_FILE_OBJECT,
-                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                         nullptr, &dacl, nullptr, descriptor.out()) == ERROR_SUCCESS &&
-         OnlyAdministratorsCanChange(descriptor.get());
-}
-
-// The item itself, never what a link in its place leads to; false when it is a link or not
-// of the kind asked.
-bool OpenItself(const char* path, DWORD access, bool folder, Handle& item) {
-  item.Reset(CreateFileA(path, access, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0),
-                         nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!item.valid() || !GetFileInformationByHandle(item.get(), &information)) return false;
-  DWORD attributes = information.dwFileAttributes;
-  return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-         ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
-}
-
-bool JournalFolder(char (&folder)[MAX_PATH]) {
-  char common[MAX_PATH];
-  return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                    common)) &&
-         FormatText(folder, sizeof folder, "%s\\%s\\%s", common, ProductPublisher,
-                    JournalFolderName);
-}
-
-// The journal's own folder, made administrators-only, or given those permissions when it is
-// there already: someone may have made it before, with the weaker permissions that the common
-// application data folder passes on.
-bool MakeAdministratorsOnlyFolder(const char* folder) {
-  SecurityDescriptor descriptor(AdministratorsOnly);
-  if (!descriptor.ok()) return false;
-  if (CreateDirectoryA(folder, descriptor.attributes())) return true;
-  Handle existing;
-  return GetLastError() == ERROR_ALREADY_EXISTS &&
-         OpenItself(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, existing) &&
-         GiveAdministratorsOnly(existing.get());
-}
-
-// Whether the volume keeps the permissions it is given: the folder, ours, is given the
-// administrators-only ones again and read back. When they cannot be given, the volume is
-// taken to keep them, so that nothing is trusted on the strength of it.
-bool VolumeKeepsPermissions(const char* folder) {
-  Handle item;
-  return !OpenItself(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, item) ||
-         !GiveAdministratorsOnly(item.get()) || ReadsAsAdministratorsOnly(item.get());
-}
-
-}  // namespace
-
-bool OnlyAdministratorsCanChange(PSECURITY_DESCRIPTOR descriptor) {
+// Whether the descriptor is owned by the administrators or the system and gives nobody else
+// any of these rights.
+bool OnlyAdministratorsHave(PSECURITY_DESCRIPTOR descriptor, DWORD rights) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   BOOL present = FALSE, defaulted = FALSE;
@@ -125,36 +72,275 @@ bool OnlyAdministratorsCanChange(PSECURITY_DESCRIPTOR descriptor) {
     // Grants of other forms (conditions, object types) are not read here: not trusted.
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
     const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-    if ((allowed->Mask & ChangeRights) != 0 &&
+    if ((allowed->Mask & rights) != 0 &&
         !IsAdministratorsOrSystem(const_cast<DWORD*>(&allowed->SidStart)))
       return false;
   }
   return true;
 }
 
-bool JournalPath(char (&path)[MAX_PATH]) {
-  char folder[MAX_PATH];
-  return JournalFolder(folder) && FormatText(path, sizeof path, "%s\\%s", folder, JournalFileName);
+// Gives the open file or folder the administrators-only owner and permissions.
+bool GiveAdministratorsOnly(HANDLE item) {
+  SecurityDescriptor descriptor(AdministratorsOnly);
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  BOOL present = FALSE, defaulted = FALSE;
+  return descriptor.ok() &&
+         GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) &&
+         GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) &&
+         SetSecurityInfo(item, SE_FILE_OBJECT,
+                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                             PROTECTED_DACL_SECURITY_INFORMATION,
+                         owner, nullptr, dacl, nullptr) == ERROR_SUCCESS;
 }
 
-bool MakeJournalPlace(JournalPlace& place) {
-  place.flags = 0;
-  char folder[MAX_PATH], maker[MAX_PATH];
-  if (!JournalFolder(folder)) return false;
-  CopyText(place.path, folder);
-  if (!FormatText(place.path, sizeof place.path, "%s\\%s", folder, JournalFileName)) return false;
-  CopyText(maker, folder);
-  CutAtLastBackslash(maker);
-  if (CreateDirectoryA(maker, nullptr))
-    place.flags |= JournalRemovesMakerFolder;
-  else if (GetLastError() != ERROR_ALREADY_EXISTS)
-    return false;
-  if (MakeAdministratorsOnlyFolder(folder)) return true;
-  // The reason told is the folder's, not the clean-up's.
+// Whether the open file or folder's owner and permissions give nobody else these rights.
+bool ReadsAsOnlyAdministrators(HANDLE item, DWORD rights) {
+  LocalMemory descriptor;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  return GetSecurityInfo(item, SE_FILE_OBJECT,
+                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                         nullptr, &dacl, nullptr, descriptor.out()) == ERROR_SUCCESS &&
+         OnlyAdministratorsHave(descriptor.get(), rights);
+}
+
+// The item itself, never what a link in its place leads to; false when it is a link or not
+// of the kind asked.
+bool OpenItself(const char* path, DWORD access, bool folder, Handle& item) {
+  item.Reset(CreateFileA(path, access, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0),
+                         nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!item.valid() || !GetFileInformationByHandle(item.get(), &information)) return false;
+  DWORD attributes = information.dwFileAttributes;
+  return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+}
+
+// The file or folder at path, opened only to be looked at, through any link on the way.
+HANDLE OpenToLookAt(const char* path) {
+  return CreateFileA(path, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool FinalPathOf(const char* path, char (&final)[FinalPathSize]) {
+  Handle item(OpenToLookAt(path));
+  return item.valid() && FinalPath(item.get(), final);
+}
+
+// Whether the open item, named path below the place's base, is where that name says: its
+// final path is the base's own followed by the same names. A link on the way (Windows
+// shows it as a reparse point; Wine 8 follows a Unix link even when asked not to) leads
+// elsewhere.
+bool IsAt(const JournalPlace& place, HANDLE item, const char* path) {
+  const size_t baseLength = strlen(place.base);
+  char base[FinalPathSize], final[FinalPathSize], expected[FinalPathSize];
+  return StartsWithNoCase(path, place.base) && path[baseLength] == '\\' &&
+         FinalPathOf(place.base, base) && FinalPath(item, final) &&
+         FormatText(expected, sizeof expected, "%s%s", base, path + baseLength) &&
+         EqualsNoCase(expected, final);
+}
+
+// Whether the item at path is itself, neither a link nor reached through one.
+bool IsItself(const JournalPlace& place, const char* path) {
+  Handle item(OpenToLookAt(path));
+  return item.valid() && IsAt(place, item.get(), path) &&
+         !(GetFileAttributesA(path) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+enum class Found { Nothing, Folder, File, Unknown };
+
+Found WhatIsAt(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return IsMissing(GetLastError()) ? Found::Nothing : Found::Unknown;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Found::Folder : Found::File;
+}
+
+// Removes the folder of the place when it is empty and itself; true when it is gone.
+bool RemoveEmptyFolder(const JournalPlace& place, const char* path) {
+  if (WhatIsAt(path) == Found::Nothing) return true;
+  return IsItself(place, path) && RemoveDirectoryA(path);
+}
+
+// Whether the maker's folder holds the journal's folder and nothing else.
+bool HoldsOnlyTheJournalFolder(const JournalPlace& place) {
+  char pattern[MAX_PATH];
+  if (!FormatText(pattern, sizeof pattern, "%s\\*", place.maker)) return false;
+  bool journalFolder = false;
+  FindHandle found(pattern);
+  for (bool more = found.found(); more; more = found.Next()) {
+    const char* name = found.data.cFileName;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    if (!EqualsNoCase(name, JournalFolderName)) return false;
+    journalFolder = true;
+  }
+  return journalFolder;
+}
+
+// Whether the volume keeps the permissions it is given: the folder, ours, is given the
+// administrators-only ones again and read back. When they cannot be given, the volume is
+// taken to keep them, so that nothing is trusted on the strength of it.
+bool VolumeKeepsPermissions(const char* folder) {
+  Handle item;
+  return !OpenItself(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, item) ||
+         !GiveAdministratorsOnly(item.get()) || ReadsAsOnlyAdministrators(item.get(), ChangeRights);
+}
+
+// The place's run key.
+class RunKey {
+ public:
+  bool Open(const JournalPlace& place) { return key_.Open(place.root, place.runKey); }
+  // Made administrators only, or opened.
+  bool Create(const JournalPlace& place) {
+    SecurityDescriptor permissions(RunKeyPermissions);
+    return permissions.ok() && key_.Create(place.root, place.runKey, permissions.attributes());
+  }
+  bool GetId(JournalId& id) {
+    DWORD type = REG_NONE, size = sizeof id.bytes;
+    return RegQueryValueExA(key_.get(), IdValue, nullptr, &type, id.bytes, &size) ==
+               ERROR_SUCCESS &&
+           type == REG_BINARY && size == sizeof id.bytes;
+  }
+  // On the disk before it returns: a journal that carries the id must never be there
+  // without it, or it would not be carried out.
+  bool SetId(const JournalId& id) {
+    return RegSetValueExA(key_.get(), IdValue, 0, REG_BINARY, id.bytes, sizeof id.bytes) ==
+               ERROR_SUCCESS &&
+           key_.Flush();
+  }
+  bool MakerFolderMade() {
+    DWORD type = REG_NONE, value = 0, size = sizeof value;
+    return RegQueryValueExA(key_.get(), MakerFolderMadeValue, nullptr, &type,
+                            reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+           type == REG_DWORD && value == 1;
+  }
+  // On the disk before the folder is made: a run killed right after leaves the note to
+  // whoever comes next.
+  bool NoteMakerFolderMade() { return key_.SetNumber(MakerFolderMadeValue, 1) && key_.Flush(); }
+  void Forget(const char* value) { RegDeleteValueA(key_.get(), value); }
+  // Deleted once it holds nothing.
+  void DeleteWhenEmpty(const JournalPlace& place) {
+    DWORD keys = 1, values = 1;
+    if (RegQueryInfoKeyA(key_.get(), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        keys != 0 || values != 0)
+      return;
+    key_.Close();
+    RegDeleteKeyA(place.root, place.runKey);
+  }
+
+ private:
+  RegKey key_;
+};
+
+PlaceFault MakeMakerFolder(const JournalPlace& place, RunKey& key) {
+  switch (WhatIsAt(place.maker)) {
+    case Found::Folder: return PlaceFault::None;
+    case Found::File: return PlaceFault::NotAFolder;
+    case Found::Unknown: return PlaceFault::Failed;
+    case Found::Nothing: break;
+  }
+  SecurityDescriptor permissions(MakerFolderPermissions);
+  if (!permissions.ok() || !key.NoteMakerFolderMade()) return PlaceFault::Failed;
+  if (CreateDirectoryA(place.maker, permissions.attributes())) return PlaceFault::None;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return PlaceFault::Failed;
+  // Made by someone else meanwhile.
+  key.Forget(MakerFolderMadeValue);
+  return WhatIsAt(place.maker) == Found::Folder ? PlaceFault::None : PlaceFault::NotAFolder;
+}
+
+// The journal's own folder, made administrators-only, or given those permissions when it is
+// there already: someone may have made it before, with the weaker permissions that the
+// folder above passes on.
+PlaceFault MakeJournalFolder(const JournalPlace& place) {
+  SecurityDescriptor permissions(AdministratorsOnly);
+  if (!permissions.ok()) return PlaceFault::Failed;
+  if (CreateDirectoryA(place.folder, permissions.attributes())) return PlaceFault::None;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return PlaceFault::Failed;
+  if (WhatIsAt(place.folder) != Found::Folder) return PlaceFault::NotAFolder;
+  // Permissions given through a link would be given to the place it leads to.
+  if (!IsItself(place, place.folder)) return PlaceFault::Link;
+  Handle existing;
+  return OpenItself(place.folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, existing) &&
+                 GiveAdministratorsOnly(existing.get())
+             ? PlaceFault::None
+             : PlaceFault::Failed;
+}
+
+PlaceFault MakeFolders(const JournalPlace& place, RunKey& key, const char*& where) {
+  where = place.maker;
+  PlaceFault fault = MakeMakerFolder(place, key);
+  if (fault != PlaceFault::None) return fault;
+  // Nothing is made in a folder that leads elsewhere.
+  if (!IsItself(place, place.maker)) return PlaceFault::Link;
+  where = place.folder;
+  fault = MakeJournalFolder(place);
+  if (fault != PlaceFault::None) return fault;
+  // Another product's folder is looked at, never changed.
+  LocalMemory descriptor;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  if (GetNamedSecurityInfoA(place.maker, SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                            nullptr, &dacl, nullptr, descriptor.out()) == ERROR_SUCCESS &&
+      OnlyAdministratorsCanRemoveFrom(descriptor.get()))
+    return PlaceFault::None;
+  where = place.maker;
+  return VolumeKeepsPermissions(place.folder) ? PlaceFault::OthersCanChange : PlaceFault::None;
+}
+
+bool NewId(JournalId& id) { return RtlGenRandom(id.bytes, sizeof id.bytes) != FALSE; }
+
+}  // namespace
+
+bool OnlyAdministratorsCanChange(PSECURITY_DESCRIPTOR descriptor) {
+  return OnlyAdministratorsHave(descriptor, ChangeRights);
+}
+
+bool OnlyAdministratorsCanRemoveFrom(PSECURITY_DESCRIPTOR descriptor) {
+  return OnlyAdministratorsHave(descriptor, RemoveRights);
+}
+
+bool JournalPlaceIn(const char* base, HKEY root, const char* runKey, JournalPlace& place) {
+  place.root = root;
+  place.runKey = runKey;
+  return CopyText(place.base, base) &&
+         FormatText(place.maker, sizeof place.maker, "%s\\%s", base, ProductPublisher) &&
+         FormatText(place.folder, sizeof place.folder, "%s\\%s", place.maker,
+                    JournalFolderName) &&
+         FormatText(place.path, sizeof place.path, "%s\\%s", place.folder, JournalFileName);
+}
+
+bool MachineJournalPlace(JournalPlace& place) {
+  char common[MAX_PATH];
+  return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                    common)) &&
+         JournalPlaceIn(common, HKEY_LOCAL_MACHINE, MachineRunKey, place);
+}
+
+PlaceFault MakeJournalPlace(JournalPlace& place, const char*& where) {
+  // A journal there is one no start could carry out: its id must stay where it is.
+  where = place.path;
+  switch (WhatIsAt(place.path)) {
+    case Found::Nothing: break;
+    case Found::Unknown: return PlaceFault::Failed;
+    case Found::Folder:
+    case Found::File: SetLastError(ERROR_FILE_EXISTS); return PlaceFault::Failed;
+  }
+  RunKey key;
+  if (!key.Create(place)) return PlaceFault::Failed;
+  PlaceFault fault = MakeFolders(place, key, where);
+  if (fault == PlaceFault::None && (!NewId(place.id) || !key.SetId(place.id)))
+    fault = PlaceFault::Failed;
+  if (fault == PlaceFault::None) return fault;
+  // The reason told is the fault's, not the clean-up's.
   DWORD error = GetLastError();
-  if (place.flags & JournalRemovesMakerFolder) RemoveDirectoryA(maker);
+  ReleaseJournalPlace(place);
   SetLastError(error);
-  return false;
+  return fault;
 }
 
 bool CreateJournalFile(const char* path, Handle& journal) {
@@ -165,24 +351,42 @@ bool CreateJournalFile(const char* path, Handle& journal) {
   return journal.valid();
 }
 
-bool OpenJournalFile(const char* path, Handle& journal) {
-  return OpenItself(path, GENERIC_READ | GENERIC_WRITE | DELETE, false, journal);
+bool OpenJournalFile(const JournalPlace& place, Handle& journal) {
+  if (OpenItself(place.path, GENERIC_READ | GENERIC_WRITE | DELETE, false, journal) &&
+      IsAt(place, journal.get(), place.path))
+    return true;
+  journal.Reset(nullptr);
+  return false;
 }
 
-bool IsTrustworthy(HANDLE journal, const char* path) {
-  if (ReadsAsAdministratorsOnly(journal)) return true;
-  char folder[MAX_PATH];
-  return CopyText(folder, path) && CutAtLastBackslash(folder) && !VolumeKeepsPermissions(folder);
+bool IsOwnFolder(const JournalPlace& place) { return IsItself(place, place.folder); }
+
+bool IsTrustworthy(HANDLE journal, const JournalPlace& place) {
+  return ReadsAsOnlyAdministrators(journal, ChangeRights) || !VolumeKeepsPermissions(place.folder);
 }
 
-void RemoveJournal(const char* path, uint8_t flags) {
-  DeleteFileA(path);
-  RemoveJournalFolders(path, flags);
+bool IsLastRuns(const JournalPlace& place, const JournalId& id) {
+  RunKey key;
+  JournalId last;
+  return key.Open(place) && key.GetId(last) && last == id;
 }
 
-void RemoveJournalFolders(const char* path, uint8_t flags) {
-  char folder[MAX_PATH];
-  if (!CopyText(folder, path) || !CutAtLastBackslash(folder)) return;
-  RemoveDirectoryA(folder);
-  if ((flags & JournalRemovesMakerFolder) && CutAtLastBackslash(folder)) RemoveDirectoryA(folder);
+void ReleaseJournalPlace(const JournalPlace& place) {
+  // The product's own folder: whoever finds it empty removes it.
+  RemoveEmptyFolder(place, place.folder);
+  RunKey key;
+  if (!key.Open(place)) return;
+  key.Forget(IdValue);
+  // Kept while it holds only the journal's folder (a journal kept aside): once that goes,
+  // the maker's folder can go too. Anything else in it makes it not only ours.
+  if (key.MakerFolderMade() &&
+      (RemoveEmptyFolder(place, place.maker) || !IsItself(place, place.maker) ||
+       !HoldsOnlyTheJournalFolder(place)))
+    key.Forget(MakerFolderMadeValue);
+  key.DeleteWhenEmpty(place);
+}
+
+void RemoveJournal(const JournalPlace& place) {
+  DeleteFileA(place.path);
+  ReleaseJournalPlace(place);
 }

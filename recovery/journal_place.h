@@ -1,52 +1,104 @@
-// Where the journal of a Setup run lives: one machine-wide place that both programs find
-// whatever the destination was, and that only administrators and the system can change,
-// since a journal is carried out with their rights:
-//   {common application data}\Quindle Software\Tavlo Setup\Journal.dat
-// The folder exists only while a journal is there (or one was kept as damaged).
+// Where the journal of a Setup run lives, and what ties it to its run. A journal is carried
+// out with administrators' rights, so only administrators and the system may have written
+// it, and only the journal of the last run on the machine is carried out: one that comes
+// back after a later run (hidden, or restored from a copy) would undo that run's work.
+//
+//   {base}\Quindle Software\Tavlo Setup\Journal.dat    the journal
+//   {run key}, values "Journal id" and "Maker folder made"
+//
+// For the machine's runs the base is the common application data folder and the run key
+// HKEY_LOCAL_MACHINE\Software\Tavlo Setup; the place is a value handed to everything that
+// uses it, never worked out on the way.
+//
+// Each run writes a new random id to the run key, flushed, before it makes its journal,
+// whose header holds it too: a journal whose id is not the run key's is not the last run's.
+// The run key also says whether a run made the maker's folder, Quindle Software, which
+// other products of the maker may share: noted before the folder is made, so that whichever
+// run or recovery next finds it empty removes it, even after a kill. Quindle Software is
+// never removed when it was there before, nor while it holds anything. The journal's own
+// folder, Tavlo Setup, is the product's, and goes whenever it is empty. The run key goes
+// once it says nothing more, so that between runs none of this is left.
+//
+// Both folders are the administrators': Tavlo Setup is made theirs alone (or given those
+// permissions when someone made it before), Quindle Software must be one that nobody else
+// can rename, delete or change the permissions of, or empty of what it holds; a folder
+// reached through a link (its final path, every link resolved, is not the place's own) is
+// never used.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "common/owners.h"
+#include "recovery/journal_format.h"
+
+// The machine's run key, below HKEY_LOCAL_MACHINE.
+constexpr const char* MachineRunKey = "Software\\Tavlo Setup";
 
 struct JournalPlace {
-  char path[MAX_PATH] = "";  // the journal file; as much of it as is known on failure
-  uint8_t flags = 0;         // for the journal's header: JournalRemovesMakerFolder
+  char base[MAX_PATH] = "";    // where the place is made: the common application data folder
+  char maker[MAX_PATH] = "";   // base\Quindle Software
+  char folder[MAX_PATH] = "";  // maker\Tavlo Setup, the journal's own folder
+  char path[MAX_PATH] = "";    // folder\Journal.dat
+  HKEY root = HKEY_LOCAL_MACHINE;
+  const char* runKey = MachineRunKey;  // below root
+  JournalId id;  // after MakeJournalPlace: this run's
 };
 
-// The journal file's path. False when the common application data folder is unknown.
-bool JournalPath(char (&path)[MAX_PATH]);
+// The place of the machine's runs. False when the common application data folder is unknown.
+bool MachineJournalPlace(JournalPlace& place);
+// A place below base with its run key below root (tests make theirs elsewhere). False when
+// a path does not fit.
+bool JournalPlaceIn(const char* base, HKEY root, const char* runKey, JournalPlace& place);
 
-// Makes the journal's folder for a run: the maker's folder when missing (the run then
-// removes it again), and in it the journal's own folder, owned by the administrators and
-// changeable by them and the system only. A folder of that name that is already there, made
-// by whoever, is given those permissions; one that is a link to another place is refused.
-// False when the folder cannot be made so.
-bool MakeJournalPlace(JournalPlace& place);
+enum class PlaceFault {
+  None,
+  Failed,           // the system refused: GetLastError tells why
+  NotAFolder,       // a file is where the folder must be
+  Link,             // the folder leads to another place
+  OthersCanChange,  // users other than the administrators could rename it or empty it
+};
 
-// Creates the journal file, which must not exist yet, with the folder's permissions, for
-// reading and writing. On false journal holds nothing.
+// Makes the place for a run: the run key, the maker's folder when missing (noted in the run
+// key first), the journal's folder, both checked as above, and this run's id, in the run key
+// and flushed. On a fault, where names the folder it concerns (place.maker or place.folder),
+// and what this call made is gone again.
+PlaceFault MakeJournalPlace(JournalPlace& place, const char*& where);
+
+// Creates the journal file, which must not exist yet, administrators only, for reading and
+// writing. On false journal holds nothing.
 bool CreateJournalFile(const char* path, Handle& journal);
 
-// Opens an existing journal, never through a link, to be read, cut and deleted. False when
-// it is not there, is a link, or is out of reach.
-bool OpenJournalFile(const char* path, Handle& journal);
+// Opens the place's journal, never through a link, to be read, cut and deleted. False when
+// it is not there, is reached through a link, or is out of reach.
+bool OpenJournalFile(const JournalPlace& place, Handle& journal);
+
+// Whether the journal's folder is itself, reached through no link.
+bool IsOwnFolder(const JournalPlace& place);
 
 // Whether what the open journal says may be acted on: only administrators and the system can
 // have written it. A volume that keeps no permissions at all (a FAT volume; under Wine, which
 // maps them onto the Unix owner and mode) protects nothing on it, the installation neither:
 // there the journal counts as trustworthy as the rest.
-bool IsTrustworthy(HANDLE journal, const char* path);
+bool IsTrustworthy(HANDLE journal, const JournalPlace& place);
+
+// Whether the journal is the last run's: its id is the one in the run key.
+bool IsLastRuns(const JournalPlace& place, const JournalId& id);
 
 // Whether the security descriptor lets only administrators and the system change the file
 // or folder (write to it, add to it, delete it, change its permissions or owner), and is
 // owned by one of them.
 bool OnlyAdministratorsCanChange(PSECURITY_DESCRIPTOR descriptor);
 
-// Deletes the journal file, then its folder and (flags) the maker's folder when each is
-// empty.
-void RemoveJournal(const char* path, uint8_t flags);
-// Only the folders, when empty: after a journal file could not be made.
-void RemoveJournalFolders(const char* path, uint8_t flags);
+// Whether the descriptor, a folder's, lets nobody but administrators and the system rename
+// or delete it, delete what it holds, or change its permissions or owner, and is owned by
+// one of them. Adding to it is allowed: the common application data folder lets every user
+// add folders, and so does a folder another product made there.
+bool OnlyAdministratorsCanRemoveFrom(PSECURITY_DESCRIPTOR descriptor);
+
+// The place as it is between runs: its journal's folder when empty, the maker's folder when
+// a run made it and it is empty, the run's id, and the run key once it says nothing more.
+// After a run, or after its journal was carried out, or when there was none.
+void ReleaseJournalPlace(const JournalPlace& place);
+
+// Deletes the journal file, then releases the place.
+void RemoveJournal(const JournalPlace& place);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/file_error.h"
 #include "common/owners.h"
 #include "common/text.h"
 #include "recovery/journal_format.h"
@@ -45,45 +46,78 @@ void KeepJournal(const char* path, const char* why, char (&kept)[sizeof Recovery
   }
 }
 
+const char* KeptName(RecoveryReport::Outcome outcome) {
+  switch (outcome) {
+    case RecoveryReport::Outcome::Damaged: return "damaged";
+    case RecoveryReport::Outcome::OtherRun: return "other run";
+    default: return "not trusted";
+  }
+}
+
+// The journal, not acted on for the outcome's reason, is kept aside under a name that says
+// why; the place is released around it.
+RecoveryReport KeptAside(Handle& file, const JournalPlace& place,
+                         RecoveryReport::Outcome outcome, RecoveryReport& report) {
+  report.outcome = outcome;
+  file.Reset(nullptr);
+  KeepJournal(place.path, KeptName(report.outcome), report.kept);
+  ReleaseJournalPlace(place);
+  return report;
+}
+
+RecoveryReport Unfinished(RecoveryReport& report, const char* blocked) {
+  report.outcome = RecoveryReport::Outcome::Unfinished;
+  if (report.blocked[0] == '\0') CopyText(report.blocked, blocked);
+  return report;
+}
+
 }  // namespace
 
-RecoveryReport RecoverRun(const char* path) {
+RecoveryReport RecoverRun(const JournalPlace& place) {
   RecoveryReport report;
-  Handle file;
-  if (!OpenJournalFile(path, file)) return report;
-  if (!IsTrustworthy(file.get(), path)) {
-    file.Reset(nullptr);
-    KeepJournal(path, "not trusted", report.kept);
+  if (GetFileAttributesA(place.path) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError())) {
+    ReleaseJournalPlace(place);
+    return report;
+  }
+  // Whatever lies where a link leads is another's: neither carried out nor moved.
+  if (!IsOwnFolder(place)) {
+    CopyText(report.kept, place.path);
     report.outcome = RecoveryReport::Outcome::NotTrusted;
     return report;
   }
+  Handle file;
+  if (!OpenJournalFile(place, file)) return Unfinished(report, place.path);
+  if (!IsTrustworthy(file.get(), place))
+    return KeptAside(file, place, RecoveryReport::Outcome::NotTrusted, report);
   ByteBuffer bytes;
   // Far too large for a run's journal, it is damage, and kept aside: left in place, it would
   // stop every later run, which must make its journal there.
   bool tooLarge = IsTooLarge(file.get());
-  if (!tooLarge && !ReadWhole(file.get(), bytes)) return report;  // out of reach for now
+  if (!tooLarge && !ReadWhole(file.get(), bytes)) return Unfinished(report, place.path);
   const JournalScan scan = ScanJournal(bytes.data(), bytes.size());
-  if (tooLarge || scan.state == JournalState::Damaged || scan.state == JournalState::Foreign) {
-    file.Reset(nullptr);
-    KeepJournal(path, "damaged", report.kept);
-    report.outcome = RecoveryReport::Outcome::Damaged;
-    return report;
-  }
+  if (tooLarge || scan.state == JournalState::Damaged || scan.state == JournalState::Foreign)
+    return KeptAside(file, place, RecoveryReport::Outcome::Damaged, report);
+  // One of another run than the last would undo what a later run did.
+  if (scan.records > 0 && !IsLastRuns(place, scan.id))
+    return KeptAside(file, place, RecoveryReport::Outcome::OtherRun, report);
   // An empty journal, or one without a whole record, is a run that had changed nothing yet.
   if (scan.committed) {
     FinishJournal(bytes.data(), scan, report);
     report.outcome = RecoveryReport::Outcome::RolledForward;
   } else if (scan.records > 0) {
-    if (!UndoJournal(bytes.data(), scan, file.get(), report)) return report;
+    // What is not undone yet stays in the journal, for the next start.
+    if (!UndoJournal(bytes.data(), scan, file.get(), report)) return Unfinished(report, "");
     report.outcome = RecoveryReport::Outcome::RolledBack;
   }
   file.Reset(nullptr);
-  RemoveJournal(path, scan.flags);
+  RemoveJournal(place);
   return report;
 }
 
-bool RecoverUnfinishedRun(char* message, size_t size) {
-  char path[MAX_PATH];
-  if (!JournalPath(path) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
-  return RecoveryMessage(RecoverRun(path), message, size);
+RecoveryReport RecoverUnfinishedRun(char* message, size_t size) {
+  RecoveryReport report;
+  JournalPlace place;
+  if (MachineJournalPlace(place)) report = RecoverRun(place);
+  RecoveryMessage(report, message, size);
+  return report;
 }

@@ -1,5 +1,6 @@
 #include "recovery/recovery_message.h"
 
+#include "common/exit_codes.h"
 #include "common/text.h"
 
 namespace {
@@ -17,6 +18,18 @@ constexpr const char* DamagedText =
 constexpr const char* NotTrustedText =
     "A record of an interrupted run of Tavlo Setup was found where other users could have "
     "changed it, so nothing was done with it. It has been kept as:\n\n%s";
+constexpr const char* OtherRunText =
+    "A record of an interrupted run of Tavlo Setup was found that does not belong to the last "
+    "run of Setup on this computer, so nothing was done with it. It has been kept as:\n\n%s";
+constexpr const char* BlockedText =
+    "The last run of Tavlo Setup was interrupted before it could finish. Not all of what it "
+    "had changed could be put back: this file is in use or out of reach:\n\n%s\n\nClose the "
+    "program that uses it, then start Setup or the uninstaller again: the rest is put back "
+    "first.";
+constexpr const char* StoppedText =
+    "The last run of Tavlo Setup was interrupted before it could finish. Not all of what it "
+    "had changed could be put back: its record could not be read or updated.\n\nStart Setup "
+    "or the uninstaller again: the rest is put back first.";
 constexpr const char* RestartText = "\n\nThe rest will be done when Windows restarts.";
 
 // One line a count, for the counts that are not zero: "12 files removed".
@@ -62,7 +75,20 @@ bool RecoveryMessage(const RecoveryReport& report, char* out, size_t size) {
     case RecoveryReport::Outcome::NotTrusted:
       FormatText(out, size, NotTrustedText, report.kept);
       return true;
+    case RecoveryReport::Outcome::OtherRun:
+      FormatText(out, size, OtherRunText, report.kept);
+      return true;
+    case RecoveryReport::Outcome::Unfinished:
+      if (report.blocked[0] != '\0')
+        FormatText(out, size, BlockedText, report.blocked);
+      else
+        CopyText(out, size, StoppedText);
+      break;
   }
   if (report.restartNeeded) AppendText(out, size, "%s", RestartText);
   return true;
+}
+
+int ExitCodeAfterRecovery(const RecoveryReport& report, int code) {
+  return code == ExitSuccess && report.restartNeeded ? ExitRestartNeeded : code;
 }

@@ -7,36 +7,15 @@
 #include "common/file_error.h"
 #include "common/owners.h"
 #include "common/run_log.h"
+#include "common/text.h"
 
 namespace {
 
-// A file of the run. Held open by another program (a virus scanner, the game started by
-// hand), it goes at the next restart.
-void DeleteRunFile(const char* path, RecoveryReport& report) {
-  if (DeleteFileA(path)) {
-    ++report.filesRemoved;
-  } else if (!IsMissing(GetLastError()) &&
-             MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-    ++report.filesRemoved;
-    report.restartNeeded = true;
-  }
-}
-
-// A file kept aside goes back over whatever the run wrote in its place. Gone from aside, it
-// was never moved (the run was stopped first) or has been put back already. Should the
-// run's file still be there, in use, the earlier file wins at the next restart.
-void PutBack(const char* path, const char* aside, RecoveryReport& report) {
-  if (MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING)) {
-    ++report.filesRestored;
-  } else if (!IsMissing(GetLastError()) &&
-             MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT)) {
-    ++report.filesRestored;
-    report.restartNeeded = true;
-  }
-}
-
 // A read-only file kept aside is deleted all the same. One the system keeps (a program still
 // running from it) goes at the next restart, which the install then needs to be finished.
+// Only names of the run's own making (TavXXXX.tmp) are ever left to the restart: the
+// restart deletes whatever has the name by then, and a later install may have written a
+// file of the product there.
 void DeleteKeptFile(const char* path, RecoveryReport& report) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   if (DeleteFileA(path) || IsMissing(GetLastError())) return;
@@ -46,6 +25,57 @@ void DeleteKeptFile(const char* path, RecoveryReport& report) {
   }
   LogLine("Deleted at the next restart: %s", path);
   report.restartNeeded = true;
+}
+
+// The file where undoing stopped: in use or out of reach, it stops the undoing, since
+// nothing older may be undone before it.
+bool Blocked(const char* path, RecoveryReport& report) {
+  LogLine("In use or out of reach, not put back yet: %s", path);
+  CopyText(report.blocked, path);
+  return false;
+}
+
+// Whether anything is at path. A name that cannot be (a shortcut in a group of a name no
+// folder can have) has nothing there, as a file that is gone.
+bool IsThere(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// A file of the run. Held open by another program (the game started by hand), it moves to
+// a free name beside it, which goes at the next restart, so that its own name is free at
+// once. False when it is there and can neither go nor move.
+bool DeleteRunFile(const char* path, RecoveryReport& report) {
+  if (DeleteFileA(path)) {
+    ++report.filesRemoved;
+    return true;
+  }
+  if (!IsThere(path)) return true;
+  char aside[MAX_PATH];
+  unsigned number = GetTickCount();
+  if (!FreeNameBeside(path, number, aside) || !MoveFileExA(path, aside, 0))
+    return Blocked(path, report);
+  ++report.filesRemoved;
+  DeleteKeptFile(aside, report);
+  return true;
+}
+
+// A file kept aside goes back to its name, which undoing the run's file there has freed.
+// Gone from aside, it was never moved (the run was stopped first) or has been put back
+// already. Held where it is, it is named by the name it goes back to, which its user knows.
+bool PutBack(const char* path, const char* aside, RecoveryReport& report) {
+  if (MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING)) {
+    ++report.filesRestored;
+    return true;
+  }
+  return !IsThere(aside) || Blocked(path, report);
+}
+
+// A file the run renamed gets its name back, never over a file: the move back needs its old
+// name free and its new one taken; otherwise there is nothing to do.
+bool MoveBack(const char* path, const char* moved, RecoveryReport& report) {
+  if (MoveFileA(moved, path)) {
+    ++report.filesRestored;
+    return true;
+  }
+  return !IsThere(moved) || IsThere(path) || Blocked(path, report);
 }
 
 void DeleteEveryValue(HKEY key) {
@@ -88,29 +118,29 @@ bool RestoreKey(const JournalRecord& record) {
   return true;
 }
 
-void Undo(const JournalRecord& record, RecoveryReport& report) {
+// False when undoing must stop at this record (report.blocked says which file).
+bool Undo(const JournalRecord& record, RecoveryReport& report) {
   switch (record.change) {
     case Change::Written:
-      DeleteRunFile(record.path, report);
-      break;
+      return DeleteRunFile(record.path, report);
     case Change::KeptAside:
-      PutBack(record.path, record.other, report);
-      break;
+      return PutBack(record.path, record.other, report);
     case Change::Moved:
-      // Never over a file: the move back needs its old name free and its new one taken.
-      if (MoveFileA(record.other, record.path)) ++report.filesRestored;
-      break;
+      return MoveBack(record.path, record.other, report);
     case Change::CreatedFolder:
       // Only an empty folder goes; what someone else put in it keeps it.
       if (RemoveDirectoryA(record.path)) ++report.foldersRemoved;
-      break;
+      return true;
     case Change::Key:
       if (RestoreKey(record)) ++report.keysRestored;
-      break;
+      // On the disk before the record is cut from the journal: the system writes the
+      // registry lazily, and a restore lost with the power would never be done again.
+      return FlushRecordedKey(record);
     case Change::RemoveOnCommit:
     case Change::Committed:
-      break;
+      return true;
   }
+  return true;
 }
 
 // Drops the records from offset on, on disk.
@@ -134,7 +164,7 @@ bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
     offsets[count++] = at;
   while (count > 0) {
     if (!ReadRecord(bytes, scan.end, offsets[--count], record)) continue;
-    Undo(record, report);
+    if (!Undo(record, report)) return false;
     // Not cut, the record would be undone again at the next start, after an older one
     // undone now: a file put back would be deleted as the run's. Undone again first, it
     // does no harm; so the rest waits for then.
@@ -150,4 +180,24 @@ void FinishJournal(const uint8_t* bytes, const JournalScan& scan, RecoveryReport
     if (record.change == Change::KeptAside) DeleteKeptFile(record.other, report);
   for (size_t at = JournalHeaderSize; ReadRecord(bytes, scan.end, at, record); at = record.next)
     if (record.change == Change::RemoveOnCommit) RemoveDirectoryA(record.path);
+}
+
+bool FreeNameBeside(const char* path, unsigned& number, char (&out)[MAX_PATH]) {
+  char folder[MAX_PATH];
+  if (!CopyText(folder, path) || !CutAtLastBackslash(folder) || folder[0] == '\0') return false;
+  // The numbers of the system's temporary names, never 0 (which would make a file).
+  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt) {
+    number = number % 0xFFFF + 1;
+    if (GetTempFileNameA(folder, "Tav", number, out) == 0) return false;
+    if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError()))
+      return true;
+  }
+  return false;
+}
+
+bool FlushRecordedKey(const JournalRecord& record) {
+  RegKey parent, key;
+  if (!parent.Open(HKEY_LOCAL_MACHINE, record.path, KEY_READ)) return true;
+  if (key.Open(parent.get(), record.other, KEY_READ)) return key.Flush();
+  return parent.Flush();
 }

@@ -14,8 +14,11 @@
 // Undoes the records of a Readable journal, newest first, and counts what was done. With
 // the journal's open file, the file is cut after each record undone and flushed: undoing
 // that is stopped half-way, killed again, goes on where it stopped at the next start, and
-// never puts back twice what a later record had replaced. False when memory ran out before
-// anything was done, or when the file could not be cut after a record: the rest is left
+// never puts back twice what a later record had replaced. A file of the run that cannot be
+// deleted now (a program runs from it) moves to a free name beside it, and only that name
+// is deleted at the next restart. False when memory ran out before anything was done, when
+// a file could neither go nor move, or an earlier file could not be put back (report.blocked
+// names it), or when a key or the file could not be written to the disk: the rest is left
 // for the next start.
 bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
                  RecoveryReport& report);
@@ -23,3 +26,15 @@ bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
 // The run is committed: deletes the files it kept aside, then removes the folders noted for
 // removal that are empty.
 void FinishJournal(const uint8_t* bytes, const JournalScan& scan, RecoveryReport& report);
+
+// A name in path's folder that no file or folder has (TavXXXX.tmp), for a file to be moved
+// beside path: the next of the system's temporary names after number, which moves on, so
+// that a caller that counts on never gets a name twice. False when the folder cannot be
+// told or every name is taken.
+bool FreeNameBeside(const char* path, unsigned& number, char (&out)[MAX_PATH]);
+
+// Writes the registry key of a Key record to the disk, as it is now, or its parent's when
+// it is not there: the system writes the registry lazily, and a journal must never let go
+// of a change that a power cut could still take back. False only when the system could not
+// write it.
+bool FlushRecordedKey(const JournalRecord& record);

@@ -161,9 +161,13 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
   }
   // Before anything looks at the machine: what an earlier installation left must be whole.
   char message[1024];
-  if (RecoverUnfinishedRun(message, sizeof message)) TellUser(message, false);
+  const RecoveryReport recovery = RecoverUnfinishedRun(message, sizeof message);
+  const bool unfinished = recovery.outcome == RecoveryReport::Outcome::Unfinished;
+  if (message[0] != '\0') TellUser(message, unfinished);
+  // Nothing else may change the machine before a later start has put the rest back.
+  if (unfinished) return recovery.blocked[0] != '\0' ? ExitFileInUse : ExitFailed;
   if (FAILED(SHGetMalloc(&setupState.shellAllocator))) return ExitFailed;
-  return ChooseAndInstall(owner, options);
+  return ExitCodeAfterRecovery(recovery, ChooseAndInstall(owner, options));
 }
 
 }  // namespace

@@ -66,12 +66,18 @@ int Run(Options& options, const char* commandLine) {
             "that cannot be used");
     return ExitBadCommandLine;
   }
+  RecoveryReport recovery;
   if (!options.copy) {
     char message[1024];
-    if (RecoverUnfinishedRun(message, sizeof message)) Tell(options, message, false);
+    recovery = RecoverUnfinishedRun(message, sizeof message);
+    const bool unfinished = recovery.outcome == RecoveryReport::Outcome::Unfinished;
+    if (message[0] != '\0') Tell(options, message, unfinished);
+    // Nothing else may change the machine before a later start has put the rest back.
+    if (unfinished) return ExitFailed;
   }
-  return options.directory != nullptr ? RemoveInstallation(options)
-                                      : StartUninstall(options, claim.get());
+  return ExitCodeAfterRecovery(recovery, options.directory != nullptr
+                                             ? RemoveInstallation(options)
+                                             : StartUninstall(options, claim.get()));
 }
 
 }  // namespace

@@ -20,12 +20,6 @@ HANDLE OpenFolder(const char* path, DWORD share) {
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool FinalPath(HANDLE handle, char (&final)[FinalPathSize]) {
-  DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final,
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  return length > 0 && length < sizeof final;
-}
-
 }  // namespace
 
 bool Anchor::Open(const char* folder, bool held) {

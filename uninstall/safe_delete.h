@@ -10,9 +10,7 @@
 #include <windows.h>
 
 #include "common/owners.h"
-
-// Room for a final path: "\\?\" or "\\?\UNC\" before a path of up to MAX_PATH characters.
-constexpr size_t FinalPathSize = MAX_PATH + 16;
+#include "common/system_paths.h"
 
 // A folder opened once, before the removal, for the final path that everything removed
 // from it must still lie below.

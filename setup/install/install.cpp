@@ -103,6 +103,29 @@ int JournalFailed(HWND owner, const JournalPlace& place) {
   return ExitCodeOfRun(false, false);
 }
 
+// Its place cannot be made, or must not be used: the condition and the folder it concerns.
+int JournalPlaceFailed(HWND owner, PlaceFault fault, const char* where) {
+  switch (fault) {
+    case PlaceFault::NotAFolder:
+      ReportError(owner, "Can't create folder %s: a file of that name is in the way", where);
+      break;
+    case PlaceFault::Link:
+      ReportError(owner, "Can't use folder %s: it is a link to another place", where);
+      break;
+    case PlaceFault::OthersCanChange:
+      ReportError(owner,
+                  "Can't use folder %s: users other than the administrators could move or "
+                  "delete what it holds",
+                  where);
+      break;
+    case PlaceFault::Failed:
+    case PlaceFault::None:
+      ReportSystemError(owner, GetLastError(), "Can't create %s", where);
+      break;
+  }
+  return ExitCodeOfRun(false, false);
+}
+
 void ShellOpen(const char* name) {
   char path[MAX_PATH];
   if (!FormatText(path, sizeof path, "%s\\%s", setupState.destinationDir, name)) return;
@@ -142,7 +165,13 @@ int RunInstall(HWND owner) {
     }
     // No run without its journal on disk: one that was killed could not be undone.
     JournalPlace place;
-    if (!MakeJournalPlace(place)) return JournalFailed(owner, place);
+    const char* where = nullptr;
+    if (!MachineJournalPlace(place)) {
+      ReportError(owner, "Can't find the folder for application data of all users");
+      return ExitCodeOfRun(false, false);
+    }
+    PlaceFault fault = MakeJournalPlace(place, where);
+    if (fault != PlaceFault::None) return JournalPlaceFailed(owner, fault, where);
     // Reads the existing Uninstall.dat before the clean-up may put it aside.
     Log log(place);
     if (!log.began()) return JournalFailed(owner, place);

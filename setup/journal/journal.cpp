@@ -1,6 +1,5 @@
 #include "setup/journal/journal.h"
 
-#include "common/file_error.h"
 #include "common/run_log.h"
 #include "common/text.h"
 #include "recovery/replay.h"
@@ -33,11 +32,23 @@ bool FlushWrittenFiles(const ByteBuffer& bytes) {
   return true;
 }
 
+// Each key the run wrote, on the disk, for the same reason: the system writes the registry
+// lazily, and after a power cut that follows the commit the product's registration must be
+// there, since nothing would put it back any more.
+bool FlushWrittenKeys(const ByteBuffer& bytes) {
+  JournalScan scan = ScanJournal(bytes.data(), bytes.size());
+  JournalRecord record;
+  for (size_t at = JournalHeaderSize; ReadRecord(bytes.data(), scan.end, at, record);
+       at = record.next)
+    if (record.change == Change::Key && !FlushRecordedKey(record)) return false;
+  return true;
+}
+
 }  // namespace
 
 Journal::Journal() : nameNumber_(GetTickCount()) {
   uint8_t header[JournalHeaderSize];
-  JournalHeader(header, 0);
+  JournalHeader(header, JournalId());
   bytes_.Append(header, sizeof header);
 }
 
@@ -46,7 +57,7 @@ Journal::~Journal() = default;
 bool Journal::Begin(const JournalPlace& place) {
   place_ = place;
   uint8_t header[JournalHeaderSize];
-  JournalHeader(header, place.flags);
+  JournalHeader(header, place.id);
   ByteBuffer bytes;
   DWORD written = 0;
   if (bytes_.size() < JournalHeaderSize || !bytes.Append(header, sizeof header) ||
@@ -54,7 +65,7 @@ bool Journal::Begin(const JournalPlace& place) {
       !CreateJournalFile(place.path, file_)) {
     // The reason told is the file's, not the clean-up's.
     DWORD error = GetLastError();
-    RemoveJournalFolders(place.path, place.flags);
+    ReleaseJournalPlace(place);
     SetLastError(error);
     return false;
   }
@@ -142,16 +153,8 @@ bool Journal::WillWriteKey(const char* parent, const char* name) {
 }
 
 bool Journal::FreeNameBeside(const char* path, char (&out)[MAX_PATH]) {
-  char folder[MAX_PATH];
-  if (!CopyText(folder, path) || !CutAtLastBackslash(folder) || folder[0] == '\0') return false;
-  // The numbers of the system's temporary names, never 0 (which would make a file); within
-  // a run they go on counting, so that no name noted once is given again.
-  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt) {
-    nameNumber_ = nameNumber_ % 0xFFFF + 1;
-    if (GetTempFileNameA(folder, "Tav", nameNumber_, out) == 0) return false;
-    if (!Exists(out) && IsMissing(GetLastError())) return true;
-  }
-  return false;
+  // Within a run the numbers go on counting, so that no name noted once is given again.
+  return ::FreeNameBeside(path, nameNumber_, out);
 }
 
 bool Journal::Wrote(const char* path) const {
@@ -167,8 +170,8 @@ void Journal::Rollback() {
   LogLine("Rolling back: everything this run changed is put back as it was");
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
-  // Out of memory, or the journal on disk could not be cut: what is not undone yet stays
-  // there for the next start.
+  // Out of memory, a file of the run that can neither go nor move, or the journal on disk
+  // that could not be cut: what is not undone yet stays there for the next start.
   if (!UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) {
     LogLine("Rollback stopped: the rest is undone when Setup or the uninstaller starts next");
     return;
@@ -179,7 +182,7 @@ void Journal::Rollback() {
 
 bool Journal::Commit() {
   RecordWriter committed(Change::Committed);
-  if (!FlushWrittenFiles(bytes_) || !Append(committed)) return false;
+  if (!FlushWrittenFiles(bytes_) || !FlushWrittenKeys(bytes_) || !Append(committed)) return false;
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   FinishJournal(bytes_.data(), scan, report);
@@ -191,7 +194,7 @@ bool Journal::Commit() {
 void Journal::Close() {
   if (file_.valid()) {
     file_.Reset(nullptr);
-    RemoveJournal(place_.path, place_.flags);
+    RemoveJournal(place_);
   }
   bytes_.Cut(JournalHeaderSize);
   failed_ = false;

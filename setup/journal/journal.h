@@ -27,8 +27,9 @@ class Journal {
   // A journal neither committed nor rolled back stays on disk, as after a kill.
   ~Journal();
 
-  // Keeps the journal on disk from now on, in a new file at place.path, flushed. False when
-  // that file cannot be made (one is there already, say); the journal then stays in memory.
+  // Keeps the journal on disk from now on, in a new file at place.path with place.id in its
+  // header, flushed. False when that file cannot be made (one is there already, say); the
+  // journal then stays in memory, and the place is released.
   bool Begin(const JournalPlace& place);
 
   // Call before path is written. Keeps a file already there aside and notes path as this
@@ -67,14 +68,17 @@ class Journal {
   // Whether this run noted path (letters in any case) as a file it writes.
   bool Wrote(const char* path) const;
 
-  // Undoes everything noted, newest first, then the journal goes. Failures are passed over.
+  // Undoes everything noted, newest first, then the journal goes. A file of the run in use
+  // moves aside and goes at the next restart. Undoing stops at a file that can neither go
+  // nor move: the journal then stays on disk, and the next start does the rest. Other
+  // failures are passed over.
   void Rollback();
 
-  // The run is finished: flushes the files it wrote to the disk, notes so, deletes what was
-  // kept aside, then removes the folders noted for it, in the order they were noted; then
-  // the journal goes. Nothing can be rolled back afterwards. False, with nothing let go,
-  // when a file cannot be flushed or the commit cannot be noted: the caller must roll the
-  // run back.
+  // The run is finished: flushes the files and registry keys it wrote to the disk, notes
+  // so, deletes what was kept aside, then removes the folders noted for it, in the order
+  // they were noted; then the journal goes. Nothing can be rolled back afterwards. False,
+  // with nothing let go, when a file or key cannot be flushed or the commit cannot be noted:
+  // the caller must roll the run back.
   bool Commit();
 
   // After Commit: whether a kept file the system would not let go of yet (a program still

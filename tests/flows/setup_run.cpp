@@ -1,5 +1,6 @@
 #include "tests/flows/setup_run.h"
 
+#include "tests/support/driver.h"
 #include "tests/support/host_path.h"
 
 SetupRun::SetupRun(const std::string& arguments, const std::string& program)
@@ -12,4 +13,13 @@ int InstallWithTheWizard(wizard::Choices choices) {
   choices.readmeAndGame = false;
   wizard::WalkToFinish(sheet, setup.id(), choices);
   return setup.WaitForExit();
+}
+
+std::string AcknowledgeMessage(DWORD processId) {
+  HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId, processId);
+  if (box == nullptr) return "(no message)";
+  std::string text = driver::ControlText(box, driver::MessageBoxTextId);
+  driver::Press(box, IDOK);
+  driver::WaitForClose(box);
+  return text;
 }

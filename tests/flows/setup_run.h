@@ -15,3 +15,7 @@ class SetupRun : public ProgramRun {
 // Runs Setup.exe through its wizard to Finish with these choices, but neither the readme nor
 // the game (which install nothing); its exit code, or -3 when the wizard did not show.
 int InstallWithTheWizard(wizard::Choices choices = wizard::Choices());
+
+// The message a start of Setup.exe shows before its wizard (about the run before it), read
+// and closed with OK; "(no message)" when none came.
+std::string AcknowledgeMessage(DWORD processId);

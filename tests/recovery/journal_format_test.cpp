@@ -17,9 +17,15 @@ const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Un
 
 void Add(Bytes& to, const uint8_t* bytes, size_t size) { to.insert(to.end(), bytes, bytes + size); }
 
-Bytes Header(uint8_t flags = 0) {
+JournalId Id(uint8_t first) {
+  JournalId id;
+  for (size_t i = 0; i < sizeof id.bytes; ++i) id.bytes[i] = uint8_t(first + 7 * i);
+  return id;
+}
+
+Bytes Header(const JournalId& id = JournalId()) {
   uint8_t header[JournalHeaderSize];
-  JournalHeader(header, flags);
+  JournalHeader(header, id);
   return Bytes(header, header + sizeof header);
 }
 
@@ -126,10 +132,11 @@ TEST(JournalFormat, EveryRecordReadsBackAsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    Bytes journal = Join({Header(JournalRemovesMakerFolder), c.record});
+    Bytes journal = Join({Header(Id(0xA5)), c.record});
     JournalScan scan = Scan(journal);
     ASSERT_EQ(scan.state, JournalState::Readable);
-    EXPECT_EQ(scan.flags, JournalRemovesMakerFolder);
+    EXPECT_TRUE(scan.id == Id(0xA5));
+    EXPECT_FALSE(scan.id == Id(0xA6));
     EXPECT_EQ(scan.records, 1u);
     EXPECT_EQ(scan.end, journal.size());
     EXPECT_FALSE(scan.cutShort);
@@ -264,8 +271,9 @@ TEST(JournalFormat, AnEmptyJournalAndAForeignFileAreNoJournalToCarryOut) {
   EXPECT_EQ(headerOnly.state, JournalState::Readable);
   EXPECT_EQ(headerOnly.records, 0u);
 
+  // Format 1 had no run's id: such a journal cannot be told to be the last run's.
   Bytes otherFormat = kWhole;
-  otherFormat[12] = 2;
+  otherFormat[12] = 1;
   const std::string xml = "<?xml version=\"1.0\"?>\r\n<UNINSTALL>\r\n</UNINSTALL>\r\n";
   const std::string program = std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF\0\0\xB8\0", 18);
   for (const Bytes& foreign : {otherFormat, Bytes(xml.begin(), xml.end()),

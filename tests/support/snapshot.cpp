@@ -11,6 +11,7 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/text.h"
+#include "recovery/journal_place.h"
 #include "tests/support/files.h"
 #include "tests/support/system.h"
 
@@ -101,7 +102,8 @@ Snapshot InstallSnapshot(const std::vector<std::string>& folders) {
     all.push_back(folder);
   Snapshot lines = FileSnapshot(all);
   for (const std::string& line : KeySnapshot({std::string(AppPathsKey) + "\\" + ProductExeName,
-                                              std::string(UninstallKey) + "\\" + ProductName}))
+                                              std::string(UninstallKey) + "\\" + ProductName,
+                                              MachineRunKey}))
     lines.insert(line);
   return lines;
 }
@@ -127,15 +129,16 @@ std::string PathOf(const std::string& line) {
   return line.substr(0, size);
 }
 
+constexpr const char* kSessionManager = "System\\CurrentControlSet\\Control\\Session Manager";
+constexpr const char* kPendingRenames = "PendingFileRenameOperations";
+
 std::vector<PendingRename> PendingRenames() {
   RegKey manager;
   std::vector<PendingRename> renames;
-  if (!manager.OpenForReading(HKEY_LOCAL_MACHINE,
-                              "System\\CurrentControlSet\\Control\\Session Manager"))
-    return renames;
+  if (!manager.OpenForReading(HKEY_LOCAL_MACHINE, kSessionManager)) return renames;
   std::vector<char> data(65536);
   DWORD size = DWORD(data.size() - 2);
-  if (RegQueryValueExA(manager.get(), "PendingFileRenameOperations", nullptr, nullptr,
+  if (RegQueryValueExA(manager.get(), kPendingRenames, nullptr, nullptr,
                        reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
     return renames;
   // The names as the system keeps them: "\??\" before a path, and "!" before a new name
@@ -162,4 +165,28 @@ std::vector<std::string> PendingDeletions() {
   for (const PendingRename& rename : PendingRenames())
     if (rename.to.empty()) paths.push_back(rename.from);
   return paths;
+}
+
+PendingRenamesKept::PendingRenamesKept() {
+  RegKey manager;
+  DWORD size = 0;
+  if (!manager.OpenForReading(HKEY_LOCAL_MACHINE, kSessionManager) ||
+      RegQueryValueExA(manager.get(), kPendingRenames, nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS)
+    return;
+  value_.resize(size);
+  existed_ = RegQueryValueExA(manager.get(), kPendingRenames, nullptr, &type_,
+                              reinterpret_cast<BYTE*>(value_.data()), &size) == ERROR_SUCCESS;
+  value_.resize(size);
+}
+
+PendingRenamesKept::~PendingRenamesKept() {
+  RegKey manager;
+  if (!manager.Open(HKEY_LOCAL_MACHINE, kSessionManager)) return;
+  if (!existed_) {
+    RegDeleteValueA(manager.get(), kPendingRenames);
+    return;
+  }
+  RegSetValueExA(manager.get(), kPendingRenames, 0, type_,
+                 reinterpret_cast<const BYTE*>(value_.data()), DWORD(value_.size()));
 }

@@ -26,7 +26,7 @@ Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view = 0);
 // What an install may touch: the files below the folders given (its destinations), the
 // Programs and desktop folders, the maker's common folder and its folder of common
 // application data (where a run keeps its journal); the App Paths and Uninstall entries of
-// the product.
+// the product, and the run key that ties a journal to its run.
 Snapshot InstallSnapshot(const std::vector<std::string>& folders);
 
 // The lines of one snapshot that the other lacks.
@@ -49,3 +49,19 @@ std::vector<PendingRename> PendingRenames();
 
 // The files and folders the system deletes at the next restart, by their paths.
 std::vector<std::string> PendingDeletions();
+
+// Keeps the system's list of what waits for the next restart as it is now, and puts it back
+// when it ends: for tests whose runs leave something to the restart, so that a later test
+// never sees it.
+class PendingRenamesKept {
+ public:
+  PendingRenamesKept();
+  PendingRenamesKept(const PendingRenamesKept&) = delete;
+  PendingRenamesKept& operator=(const PendingRenamesKept&) = delete;
+  ~PendingRenamesKept();
+
+ private:
+  std::string value_;
+  DWORD type_ = REG_MULTI_SZ;
+  bool existed_ = false;
+};

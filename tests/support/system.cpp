@@ -7,6 +7,7 @@
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/system_dll.h"
+#include "recovery/journal_place.h"
 #include "setup/catalogue.h"
 #include "setup/services.h"
 #include "setup/state.h"
@@ -157,6 +158,7 @@ void RemoveInstalledProduct() {
   DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk").c_str());
   DeleteKey(AppPathsKey, "Tavlo.exe");
   DeleteKey(UninstallKey, "Tavlo");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, MachineRunKey);
 }
 
 std::string UninstallDat(const UninstallEntries& entries) {

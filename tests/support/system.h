@@ -60,5 +60,6 @@ UninstallEntries CompleteRecord(const std::string& destination, bool desktopShor
 
 // Removes everything an install at the default places leaves: the default destination,
 // the program group Tavlo, the desktop link, the App Paths and Uninstall keys, and the
-// maker's folder of common application data, where a run keeps its journal.
+// maker's folder of common application data, where a run keeps its journal, with the run
+// key that ties it to its run.
 void RemoveInstalledProduct();

@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/kill_at_call.h"
+#include "tests/support/links.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
@@ -66,29 +67,6 @@ void SetValue(const char* parent, const char* sub, const char* name, const std::
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A Unix symbolic link in the prefix, made by the system's ln through drive Z:. False when
-// it could not be made (not under Wine) or does not show as a link.
-bool MakeLink(const std::string& link, const std::string& unixTarget) {
-  ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + link.substr(link.rfind('\\') + 1) + "\"",
-                link.substr(0, link.rfind('\\')));
-  // Wine does not follow a Unix process to its end: wait for the link itself.
-  for (int wait = 0; wait < 100 && !Exists(link); ++wait) Sleep(50);
-  return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
-}
-
-// Removes a Unix symbolic link of the prefix, which Wine can neither delete nor, once its
-// target is gone, even see. Returns once the shell that removes it has run (it leaves a
-// marker last).
-void RemoveLink(const std::string& link) {
-  const std::string done = "C:\\UninstallTest.removed";
-  const std::string linuxLink = LinuxPath(link), marker = LinuxPath(done);
-  if (linuxLink.empty() || marker.empty()) return;
-  DeleteFileA(done.c_str());
-  ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"");
-  for (int wait = 0; wait < 100 && !Exists(done); ++wait) Sleep(50);
-  DeleteFileA(done.c_str());
-}
 
 // The call that opens the last of paths (CreateFileA), once each path before it was opened,
 // in this order: the removal opens each item for deletion before it deletes it.

@@ -14,6 +14,7 @@
 #include "common/product.h"
 #include "common/text.h"
 #include "record/record_check.h"
+#include "recovery/recover.h"
 #include "setup/state.h"
 #include "tests/support/files.h"
 #include "tests/support/snapshot.h"
@@ -26,6 +27,7 @@ bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FA
 
 const std::string kRoot = "C:\\LogTest";
 const std::string kDest = kRoot + "\\Tavlo";
+constexpr const char* kRunKey = "Software\\TavloLogTest";
 
 class LogTest : public testing::Test {
  protected:
@@ -40,6 +42,7 @@ class LogTest : public testing::Test {
     DeleteTree(kRoot);
     DeleteKey(AppPathsKey, "Tavlo.exe");
     DeleteKey(UninstallKey, "Tavlo");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRunKey);
   }
   static std::string DatPath() { return kDest + "\\Uninstall.dat"; }
   static Snapshot Take(const std::vector<std::string>& keys) {
@@ -168,32 +171,38 @@ TEST_F(LogTest, RollbackPutsBackWhatTheRunChangedAndNothingElse) {
   EXPECT_EQ(std::wstring(restored), note);
 }
 
-// A file of the run that another program holds open cannot go at once: the system deletes
-// it at the next restart and then puts the earlier file back in its place.
-TEST_F(LogTest, ARollbackHeldUpByAnOpenFileFinishesAtTheNextRestart) {
+// A file of the run held open by a program that lets nobody delete or rename it: the
+// rollback stops there, rather than leave the file's own name to the restart, which would
+// delete whatever a later install wrote there. The journal stays on disk, and the next start
+// puts the rest back once the file is free.
+TEST_F(LogTest, ARollbackHeldUpByAnOpenFileIsFinishedByTheNextStart) {
   const std::string path = kDest + "\\Tavlo.exe";
   ASSERT_TRUE(WriteFileText(path, "the earlier installation's"));
-  Log log;
-  ASSERT_TRUE(log.journal.WillWrite(path.c_str()));
-  ASSERT_TRUE(WriteFileText(path, "this run"));
+  JournalPlace place;
+  const char* where = nullptr;
+  ASSERT_TRUE(JournalPlaceIn(kRoot.c_str(), HKEY_LOCAL_MACHINE, kRunKey, place));
+  ASSERT_EQ(MakeJournalPlace(place, where), PlaceFault::None);
+  PendingRenamesKept pending;
+  const size_t pendingBefore = PendingRenames().size();
   {
+    Log log(place);
+    ASSERT_TRUE(log.began());
+    ASSERT_TRUE(log.journal.WillWrite(path.c_str()));
+    ASSERT_TRUE(WriteFileText(path, "this run"));
     Handle held(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.valid());
     log.Rollback();
   }
-  const std::vector<PendingRename> pending = PendingRenames();
-  auto at = [&pending](const std::string& from, const std::string& to) {
-    for (size_t i = 0; i < pending.size(); ++i)
-      if ((from.empty() || EqualsNoCase(pending[i].from.c_str(), from.c_str())) &&
-          EqualsNoCase(pending[i].to.c_str(), to.c_str()))
-        return int(i);
-    return -1;
-  };
-  const int deletion = at(path, "");
-  const int putBack = at("", path);
-  ASSERT_GE(deletion, 0);
-  ASSERT_GT(putBack, deletion);
-  EXPECT_EQ(ReadFileText(pending[putBack].from), "the earlier installation's");
+  EXPECT_EQ(PendingRenames().size(), pendingBefore);
+  EXPECT_EQ(ReadFileText(path), "this run");
+  ASSERT_TRUE(FileExists(place.path));
+
+  RecoveryReport report = RecoverRun(place);
+
+  EXPECT_EQ(report.outcome, RecoveryReport::Outcome::RolledBack);
+  EXPECT_EQ(ReadFileText(path), "the earlier installation's");
+  EXPECT_EQ(FolderNames(kDest), std::vector<std::string>{"Tavlo.exe"});
+  EXPECT_FALSE(FileExists(place.path));
 }
 
 // Once the run is finished, what was kept aside is deleted, and folders queued for removal
