@@ -67,8 +67,12 @@ bool ExtractEntry(HWND owner, const char* directory, const FileEntry& entry) {
   if (file.get() == nullptr)
     return ReportSystemError(owner, GetLastError(), "Can't create file %s", target);
 
-  // Recorded before the first byte, so that a copy left incomplete is still undone.
-  setupState.log->Record(TagFolder, directory);
+  // Recorded before the first byte, so that a copy left incomplete is still undone. The
+  // destination is the installation's when the walk above made it (and recorded it), or
+  // when it holds an earlier installation, the one App Paths names; one that was there for
+  // another reason is its owner's, which the uninstaller must not remove once it is empty.
+  if (EqualsNoCase(directory, setupState.installedDir))
+    setupState.log->Record(TagFolder, directory);
   setupState.log->Record(TagFile, target);
 
   InflateStream inflater;

@@ -112,22 +112,12 @@ void RunKilledAt(Start start, KillAt at) {
   }
 }
 
-// The message a start shows about the run before it, once OK has closed it.
-std::string Acknowledge(DWORD processId) {
-  HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId, processId);
-  if (box == nullptr) return "(no message)";
-  std::string text = driver::ControlText(box, driver::MessageBoxTextId);
-  driver::Press(box, IDOK);
-  driver::WaitForClose(box);
-  return text;
-}
-
 // Starts Setup.exe again after a kill: the message it shows about the run before, read and
 // closed; then, while its wizard shows, check looks at the machine, and the wizard is
 // cancelled.
 std::string StartAgainAndCancel(const std::function<void()>& check) {
   SetupRun next;
-  const std::string message = Acknowledge(next.id());
+  const std::string message = AcknowledgeMessage(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
   EXPECT_NE(sheet, nullptr) << "the next start " << next.Fate() << "; it said: " << message;
   if (sheet == nullptr) return message;
@@ -170,7 +160,7 @@ TEST_P(KilledRunFlow, TheNextStartUndoesOrFinishesItThenAnInstallGivesWhatItAlwa
   ASSERT_TRUE(FileExists(JournalPath()));
 
   SetupRun next;
-  const std::string message = Acknowledge(next.id());
+  const std::string message = AcknowledgeMessage(next.id());
   HWND sheet = wizard::WaitForSheet(next.id());
   ASSERT_NE(sheet, nullptr) << "the next start " << next.Fate() << "; it said: " << message;
   // Carried out before the wizard shows.

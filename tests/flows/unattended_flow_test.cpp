@@ -327,6 +327,18 @@ TEST_F(UnattendedFlow, TheUsersFilesInTheDestinationOutliveTheUninstall) {
   EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
 }
 
+// A destination the user had made, empty, before the install is theirs: the record does not
+// name it, so the uninstall removes what it installed and leaves the folder, and succeeds.
+TEST_F(UnattendedFlow, ADestinationThatWasThereOutlivesTheUninstallEmpty) {
+  const std::string games = kRoot + "\\Games";
+  MakeDirectories(games);
+  ASSERT_EQ(RunSetup("/S /D=" + games), ExitSuccess);
+  EXPECT_EQ(ReadFileText(games + "\\Uninstall.dat").find("<FOLDER>" + games + "<"), std::string::npos);
+  EXPECT_EQ(uninstall::RunCommand("\"" + games + "\\Uninstall.exe\" /S"), ExitSuccess);
+  EXPECT_TRUE(DirectoryExists(games));
+  EXPECT_EQ(FolderNames(games), std::vector<std::string>{});
+}
+
 TEST_F(UnattendedFlow, QuestionMarkListsTheSwitches) {
   SetupRun setup("/?");
   HWND box = driver::WaitForWindow(driver::DialogClass, "Tavlo Installation", setup.id());

@@ -92,16 +92,15 @@ TEST_F(Extraction, ReplacesAnExistingFileAndKeepsItUntilTheRunEnds) {
   }
 }
 
-// A folder the user chose, already there, is not the run's: the walk does not record it (it
-// stands in the record once, as the destination) and a rollback does not remove it, unlike
-// the folder the run made in it.
+// A folder the user chose, already there, is not the run's: nothing records it, so that the
+// uninstaller leaves it, and a rollback does not remove it, unlike the folder the run made
+// in it.
 TEST_F(Extraction, AFolderThatWasThereIsNotTheWalksAndOutlivesARollback) {
   const std::string dest = kRoot + "\\Chosen";
   MakeDirectories(dest);
   StartRun();
   ASSERT_TRUE(ExtractFile(nullptr, dest.c_str(), RowOf("Cardsets\\Dutch.png")));
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"FOLDER " + dest + "\\Cardsets",
-                                                  "FOLDER " + dest,
                                                   "FILE " + dest + "\\Cardsets\\Dutch.png"}));
   log_->Rollback();
   EXPECT_TRUE(DirectoryExists(dest));

@@ -150,8 +150,9 @@ TEST_F(InstallSequence, TheUsersFilesOfTheRecordsNamesStayOutOfTheRecord) {
   EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.dat"), "the user's");
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall (earlier 1).dat"), "a list of the user's, no record");
   UninstallEntries expected;
+  // Nor is the folder, which was the user's before the run.
   for (const auto& entry : CompleteRecord(kDest, true))
-    if (entry.second != kDest + "\\Tavlo.dat") expected.push_back(entry);
+    if (entry.second != kDest + "\\Tavlo.dat" && entry.second != kDest) expected.push_back(entry);
   const std::string record = ReadFileText(kDest + "\\Uninstall.dat");
   EXPECT_EQ(record, UninstallDat(expected));
 
