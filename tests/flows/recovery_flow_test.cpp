@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,7 +155,12 @@ TEST_F(RecoveryFlow, AJournalThatComesBackAfterALaterRunIsNotCarriedOut) {
     SetupRun silent("/S");
     ASSERT_EQ(silent.WaitForExit(), ExitSuccess);
   }
-  flows::ExpectFinishedInstall(flows::Start::Fresh);
+  // The destination was there before this run, left by the killed one whose journal was
+  // away: not this run's to list, so its uninstall will leave the folder.
+  UninstallEntries expected = CompleteRecord(kDefault, true);
+  expected.erase(std::find(expected.begin(), expected.end(),
+                           UninstallEntries::value_type{"FOLDER", kDefault}));
+  EXPECT_EQ(ReadFileText(kDefault + "\\Uninstall.dat"), UninstallDat(expected));
   const Snapshot installed = WithoutThePlace(flows::TakeSystemSnapshot());
   MakeDirectories(Maker());
   ASSERT_TRUE(MoveFileA(kHidden.c_str(), JournalFolder().c_str()));
