@@ -13,6 +13,7 @@ if(CMAKE_CROSSCOMPILING AND SETUP_ZLIB_SOURCE)
   # Unwind tables would refer to every function and so keep all of them from the linker's
   # garbage collection; the program needs none.
   target_compile_options(zlib_inflate PRIVATE -w -fno-asynchronous-unwind-tables)
+  setup_link_time_optimised(zlib_inflate)
   add_library(ZLIB::ZLIB ALIAS zlib_inflate)
 else()
   find_package(ZLIB REQUIRED)
