@@ -4,6 +4,8 @@ if(CMAKE_CROSSCOMPILING)
   # Small and self-contained: no MinGW runtime DLL travels with any program we build.
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -Wl,--gc-sections)
+  # Only the programs' own links optimise across files (setup_link_time_optimised).
+  add_link_options(-fno-use-linker-plugin)
   # Reproducible: two builds of one commit give the same bytes, wherever and whenever they
   # are made. The linker would date every program; source paths stay out of the objects.
   add_link_options(-Wl,--no-insert-timestamp)
@@ -33,11 +35,24 @@ function(setup_library name)
 endfunction()
 
 # The program raises no exceptions and asks no type of its objects at run time: in the
-# Windows trees its code carries neither unwind tables nor type information.
+# Windows trees its code carries neither unwind tables nor type information. The programs
+# are optimised as a whole as they are linked (setup_link_time_optimised).
 function(setup_program_code target)
   if(CMAKE_CROSSCOMPILING)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+    setup_link_time_optimised(${target})
   endif()
+endfunction()
+
+# setup_link_time_optimised(<target>): its code takes part in the link-time optimisation of
+# the programs that link it; a program's own link then optimises it whole. The objects also
+# hold ordinary code, which every other link (the tests) takes as it is: without the
+# linker's plugin, since ld 2.40 with it mistakes an inline function that such a link also
+# finds in an ordinary object for a second definition. -fno-builtin: see program_entry in
+# common/CMakeLists.txt.
+function(setup_link_time_optimised target)
+  target_compile_options(${target} PRIVATE -flto -ffat-lto-objects -fno-builtin)
+  target_link_options(${target} PRIVATE -flto -fuse-linker-plugin)
 endfunction()
 
 # setup_gtest(<name> SOURCES <files...> [LIBS <libs...>])
@@ -101,7 +116,13 @@ function(setup_program_identity target)
   get_filename_component(PROGRAM_NAME ${ARG_FILE_NAME} NAME_WE)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_identity)
   set(PROGRAM_MANIFEST ${dir}/program.manifest)
-  configure_file(${PROJECT_SOURCE_DIR}/resources/program.manifest.in ${PROGRAM_MANIFEST} @ONLY)
+  # Stored without the blanks between its elements, which only the source's reader needs.
+  set(manifest_in ${PROJECT_SOURCE_DIR}/resources/program.manifest.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest_in})
+  file(READ ${manifest_in} manifest)
+  string(REGEX REPLACE ">[ \t\r\n]+<" "><" manifest "${manifest}")
+  string(STRIP "${manifest}" manifest)
+  file(CONFIGURE OUTPUT ${PROGRAM_MANIFEST} CONTENT "${manifest}" @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/resources/program_identity.rc.in ${dir}/identity.rc @ONLY)
   target_sources(${target} PRIVATE ${dir}/identity.rc)
   set_source_files_properties(${dir}/identity.rc PROPERTIES OBJECT_DEPENDS ${PROGRAM_MANIFEST})

@@ -11,6 +11,16 @@ const char* SkipBlanks(const char* text) {
   return text;
 }
 
+const char* SkipProgramName(const char* commandLine) {
+  // Compared as unsigned: a letter above 0x7F (code page 1252) belongs to the name.
+  auto atOrBelowSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  bool quoted = false;
+  for (; *commandLine != '\0' && (quoted || !atOrBelowSpace(*commandLine)); ++commandLine)
+    if (*commandLine == '"') quoted = !quoted;
+  while (*commandLine != '\0' && atOrBelowSpace(*commandLine)) ++commandLine;
+  return commandLine;
+}
+
 const char* ReadArgument(const char* text, char* out, size_t size, bool* fitted) {
   size_t length = 0;
   bool cut = false;

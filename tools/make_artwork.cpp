@@ -1,7 +1,7 @@
 // make_artwork <output dir>
 // Draws the program's two pictures, deterministically: setup.ico (icon group 501: one
 // 32 x 32 image in 16 colours, a playing card) and watermark.bmp (bitmap 502: 480 x 64,
-// 256 colours, run-length encoded, a card table with a fan of cards).
+// 8 bits a pixel, run-length encoded, a card table with a fan of cards).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,7 +84,10 @@ Bytes MakeIcon() {
 }
 
 // Palette of the watermark (0xRRGGBB): 0-63 felt greens, dark to light, 64 white, 65 red,
-// 66 black, 67 grey; the rest black.
+// 66 black, 67 grey. The bitmap's colour table holds these 68 alone (biClrUsed): the
+// other 188 entries of an 8-bit table would be 752 bytes of black that no pixel uses.
+const int WatermarkColours = 68;
+
 uint8_t WatermarkPixel(int x, int y) {
   for (int card = 0; card < 5; ++card) {
     int left = 330 + card * 26, top = 10 + (card % 2) * 4;
@@ -121,8 +124,9 @@ Bytes MakeWatermark() {
   }
   pixels.back() = 1;  // the last end of line becomes the end of the bitmap
   Bytes info;
-  PutInfoHeader(info, width, height, 8, 1 /* BI_RLE8 */, uint32_t(pixels.size()), 256);
-  for (int i = 0; i < 256; ++i) {
+  PutInfoHeader(info, width, height, 8, 1 /* BI_RLE8 */, uint32_t(pixels.size()),
+                WatermarkColours);
+  for (int i = 0; i < WatermarkColours; ++i) {
     uint32_t rgb = 0;
     if (i < 64) rgb = (uint32_t(40 + i) << 8) | uint32_t(10 + i / 2);  // felt green
     if (i == 64) rgb = 0xFFFFFF;

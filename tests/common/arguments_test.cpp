@@ -53,3 +53,27 @@ TEST(Arguments, AnArgumentTooLongForItsBufferIsCutAndSaysSo) {
   EXPECT_STREQ(out, "abcde");
   EXPECT_TRUE(fitted);
 }
+
+TEST(Arguments, WinMainIsGivenWhatFollowsTheProgramsName) {
+  const struct {
+    const char* line;
+    const char* after;
+  } cases[] = {
+      {"", ""},
+      {"Setup.exe", ""},
+      {"Setup.exe /S", "/S"},
+      {"C:\\Setup.exe\t \t/S  /D=C:\\My Games", "/S  /D=C:\\My Games"},
+      {"\"C:\\Program Files\\Setup.exe\" /S", "/S"},
+      {"C:\\\"My Games\"\\Setup.exe /P", "/P"},       // a quote may open inside the name
+      {"\"C:\\unterminated /S", ""},
+      {"Setup.exe\r\n/S", "/S"},  // control characters part like blanks
+      // A name with a letter above 0x7F (code page 1252: 0xE9 is e acute) is whole; a
+      // signed comparison would end it there and hand "glage\Setup.exe /S" on.
+      {"C:\\R\xE9" "glage\\Setup.exe /S", "/S"},
+      {"Setup.exe \xE9t\xE9", "\xE9t\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_STREQ(SkipProgramName(c.line), c.after);
+  }
+}
