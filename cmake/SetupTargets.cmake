@@ -52,7 +52,7 @@ endfunction()
 # common/CMakeLists.txt.
 function(setup_link_time_optimised target)
   target_compile_options(${target} PRIVATE -flto -ffat-lto-objects -fno-builtin)
-  target_link_options(${target} PRIVATE -flto -fuse-linker-plugin)
+  target_link_options(${target} PRIVATE -flto -flto-partition=one -fuse-linker-plugin)
 endfunction()
 
 # setup_gtest(<name> SOURCES <files...> [LIBS <libs...>])

@@ -11,6 +11,7 @@ constexpr const char* AlreadyRunningText =
 
 // What carrying out the journal of an unfinished run did.
 struct RecoveryReport {
+  RecoveryReport() {}  // built by code, not copied from a stored image (README, "Size")
   enum class Outcome {
     None,           // no journal, or one of a run that had changed nothing yet
     RolledBack,     // the run was undone

@@ -30,6 +30,7 @@ enum class CommandLineFault {
 };
 
 struct SetupOptions {
+  SetupOptions() {}  // built by code, not copied from a stored image (README, "Size")
   RunMode mode = RunMode::Wizard;
   bool help = false;
   bool noDesktop = false;

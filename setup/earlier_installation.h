@@ -10,6 +10,7 @@ struct FileVersion {
 };
 
 struct EarlierInstallation {
+  EarlierInstallation() {}  // built by code, not copied from a stored image (README, "Size")
   char installedDir[324] = "";   // the game's directory, whenever an App Paths value was read
   uint32_t versionMS = 0;
   uint32_t versionLS = 0;

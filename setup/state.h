@@ -16,6 +16,9 @@ class Progress;
 class Log;
 
 struct SetupState {
+  // Built by code: without a constructor of its own, the object would be stored whole in
+  // the program (2 KB, nearly all zeros) to be copied from (see README, "Size").
+  SetupState() {}
   HINSTANCE instance = nullptr;
   RunMode mode = RunMode::Wizard;  // from the command line: who answers, what is shown
   char destinationDir[324] = "";
