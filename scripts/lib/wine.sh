@@ -111,7 +111,9 @@ start_wine_session() {
   done
   if [ -n "$display" ] || [ -z "${DISPLAY:-}" ]; then start_xvfb; fi
   export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER=$WINE WINEARCH=$arch
-  # Otherwise every saved shell link becomes a menu entry of the Linux desktop.
+  # Otherwise every saved shell link becomes a menu entry of the Linux desktop. Wine still
+  # tries to start winemenubuilder.exe for each link saved, and the try alone costs about
+  # 30 ms; without its file in the prefix (removed below) the try fails at once.
   export WINEDLLOVERRIDES=winemenubuilder.exe=d
   # A UTF-8 locale gives Wine the ANSI code page 1252 that the program's names are in.
   export LC_ALL=C.UTF-8
@@ -133,6 +135,8 @@ start_wine_session() {
   # Without a window manager, Wine waits about 2 s whenever a managed top-level window is
   # hidden; unmanaged windows close at once.
   $system reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # Windows has no such desktop integration: what is timed here leaves it out too.
+  rm -f "$prefix"/drive_c/windows/{system32,syswow64}/winemenubuilder.exe
   # Likewise the desktop process that the first window of a prefix starts: left to a test,
   # it would hold ctest's pipe open for seconds after every test that shows a window.
   $system explorer.exe /desktop >/dev/null 2>&1 &
