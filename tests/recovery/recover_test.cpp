@@ -79,6 +79,14 @@ class RecoverTest : public testing::Test {
     ASSERT_TRUE(WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr));
   }
   RecoveryReport Recover() const { return RecoverRun(place_); }
+  // Neither key of the product, then its Uninstall key alone, empty: as a run found it.
+  static void StartWithAnEmptyUninstallKey() {
+    DeleteKey(AppPathsKey, ProductExeName);
+    DeleteKey(UninstallKey, ProductName);
+    RegKey uninstall, product;
+    ASSERT_TRUE(uninstall.Create(HKEY_LOCAL_MACHINE, UninstallKey));
+    ASSERT_TRUE(product.Create(uninstall.get(), ProductName));
+  }
 
   JournalPlace place_;
 };
@@ -119,17 +127,12 @@ TEST_F(RecoverTest, AJournalLeftByAKilledRunIsUndone) {
 // Only the product's keys, as they were: one given back its values, the other, which the run
 // made, deleted.
 TEST_F(RecoverTest, KeysAreGivenBackTheirEarlierState) {
-  DeleteKey(AppPathsKey, ProductExeName);
-  DeleteKey(UninstallKey, ProductName);
+  StartWithAnEmptyUninstallKey();
   RegKey appPaths, game;
   ASSERT_TRUE(appPaths.Create(HKEY_LOCAL_MACHINE, AppPathsKey));
   ASSERT_TRUE(game.Create(appPaths.get(), ProductExeName));
   ASSERT_TRUE(game.SetText("Added", "by the run"));
   game.Close();
-  RegKey uninstall, product;
-  ASSERT_TRUE(uninstall.Create(HKEY_LOCAL_MACHINE, UninstallKey));
-  ASSERT_TRUE(product.Create(uninstall.get(), ProductName));
-  product.Close();
   RecordWriter earlier(Change::Key);
   earlier.AddText(AppPathsKey);
   earlier.AddText(ProductExeName);
@@ -402,12 +405,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 // its record is cut from the journal. Cut first, a power cut could take the restore back
 // with nothing left to do it again.
 TEST_F(RecoverTest, ARestoredKeyIsOnTheDiskBeforeItsRecordIsCut) {
-  DeleteKey(AppPathsKey, ProductExeName);
-  DeleteKey(UninstallKey, ProductName);
-  RegKey uninstall, product;
-  ASSERT_TRUE(uninstall.Create(HKEY_LOCAL_MACHINE, UninstallKey));
-  ASSERT_TRUE(product.Create(uninstall.get(), ProductName));
-  product.Close();
+  StartWithAnEmptyUninstallKey();
   RecordWriter earlier(Change::Key);
   earlier.AddText(AppPathsKey);
   earlier.AddText(ProductExeName);
