@@ -16,6 +16,11 @@
 // usable record and nothing was removed. A silent uninstall's first process ends with its
 // copy's.
 
+// Whether removing the installation takes administrator rights. Every installation Setup
+// makes is for all users: its files in a folder that only administrators change, its keys
+// under HKEY_LOCAL_MACHINE.
+bool NeedsAdministratorRights(const Options& options);
+
 // The first process: options.directory is null. Its copy is given a handle to claim, the
 // run's claim that no other Setup or Uninstall runs.
 int StartUninstall(const Options& options, HANDLE claim);

@@ -300,3 +300,23 @@ TEST_F(ElevationFlow, ARunKilledInTheElevatedProcessIsUndoneByTheNextOne) {
   wizard::CancelAndExit(sheet, elevated);
   EXPECT_EQ(next.WaitForExit(), ExitUserCancelled);
 }
+
+// The uninstaller started by the user from the installation: its own file starts again with
+// administrator rights and removes it all; the first process ends with that code.
+TEST_F(ElevationFlow, TheUninstallerElevatesAndRemoves) {
+  const Snapshot before = flows::TakeSystemSnapshot();
+  ProgramRun install(HostPath(SETUP_EXE_PATH), "/S");
+  ASSERT_EQ(install.WaitForExit(), ExitSuccess);
+  ProgramRun uninstall(kDefault + "\\Uninstall.exe", "/S /LOG=" + kLog, kLogFolder, nullptr,
+                       RunAs::LimitedUser);
+  const DWORD elevated = WaitForElevated(uninstall, "Uninstall.exe");
+  ASSERT_NE(elevated, 0u) << "Uninstall " << uninstall.Fate();
+  EXPECT_EQ(uninstall.WaitForExit(), ExitSuccess);
+  EXPECT_EQ(Differences(before, flows::TakeSystemSnapshot()), "");
+  const std::string log = ReadFileText(kLog);
+  EXPECT_NE(FindInOrder(log, {"the uninstaller starts itself again with them",
+                              "Command line: /HANDOVER=" + std::to_string(uninstall.id()) + ":",
+                              "Tavlo Uninstaller (temporary copy)", "Exit code 0: removed"}),
+            std::string::npos)
+      << log;
+}
