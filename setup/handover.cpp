@@ -39,33 +39,46 @@ void StartHere(const StartRequest& request) {
   if (request.game) ShellOpen(request.directory, ProductExeName);
 }
 
-// Waits until event is set or process ends, serving the thread's messages meanwhile (its
-// hidden owner window must not hold up a program that broadcasts). True for the event.
-bool WaitForEventOrEnd(HANDLE event, HANDLE process) {
+// Waits until event is set or process ends, at most timeoutMs, serving the thread's
+// messages meanwhile (its hidden owner window must not hold up a program that broadcasts).
+// True for the event.
+bool WaitForEventOrEnd(HANDLE event, HANDLE process, DWORD timeoutMs = INFINITE) {
   HANDLE handles[2] = {process, event};
   DWORD count = event != nullptr ? 2 : 1;
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
-    DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
+    ULONGLONG now = GetTickCount64();
+    DWORD wait = timeoutMs == INFINITE ? INFINITE : DWORD(now < deadline ? deadline - now : 0);
+    DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0) return false;
     if (woken == WAIT_OBJECT_0 + 1 && count == 2) return true;
-    if (woken != WAIT_OBJECT_0 + count) return false;  // a failed wait: as if it ended
+    // A failed wait or the time up: as if it ended.
+    if (woken != WAIT_OBJECT_0 + count) return false;
     ServeWaitingMessages(nullptr);
   }
 }
 
+// What a client that has connected gets to send its request in: the elevated process sends
+// it at once, and a client that sends nothing must not hold the one instance.
+constexpr DWORD RequestTimeoutMs = 5000;
+
+// Only SYSTEM, the administrators and the pipe's owner (the user who started Setup) may
+// open the pipe at all; by default everybody could open it for reading, and so hold its one
+// instance.
+constexpr const char* PipePermissions = "D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;OW)";
+
 // The first process's end of the pipe: one instance, made before the elevated process
-// starts (FILE_FLAG_FIRST_PIPE_INSTANCE: no other process can have made it first), with the
-// default permissions, which let only the user who made it, the administrators and SYSTEM
-// write to it.
+// starts (FILE_FLAG_FIRST_PIPE_INSTANCE: no other process can have made it first).
 class RequestPipe {
  public:
   bool Create() {
     char name[64];
-    if (!PipeName(GetCurrentProcessId(), name)) return false;
+    SecurityDescriptor permissions(PipePermissions);
+    if (!PipeName(GetCurrentProcessId(), name) || !permissions.ok()) return false;
     pipe_.Reset(CreateNamedPipeA(
         name, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-        16, StartRequestSize, 0, nullptr));
+        16, StartRequestSize, 0, permissions.attributes()));
     event_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     return pipe_.valid() && event_.valid();
   }
@@ -104,7 +117,8 @@ class RequestPipe {
     overlapped.hEvent = event_.get();
     DWORD size = 0;
     bool read = ReadFile(pipe_.get(), bytes, sizeof bytes, nullptr, &overlapped) ||
-                (GetLastError() == ERROR_IO_PENDING && Finish(child, overlapped));
+                (GetLastError() == ERROR_IO_PENDING &&
+                 Finish(child, overlapped, RequestTimeoutMs));
     if (!read || !GetOverlappedResult(pipe_.get(), &overlapped, &size, FALSE) ||
         !DecodeStartRequest(bytes, size, request))
       return false;
@@ -117,11 +131,11 @@ class RequestPipe {
     return true;
   }
 
-  // Waits for an operation begun on the pipe; one that child's end leaves waiting is
-  // cancelled, and its completion awaited, before overlapped goes.
-  bool Finish(HANDLE child, OVERLAPPED& overlapped) {
+  // Waits for an operation begun on the pipe; one that child's end (or the time up) leaves
+  // waiting is cancelled, and its completion awaited, before overlapped goes.
+  bool Finish(HANDLE child, OVERLAPPED& overlapped, DWORD timeoutMs = INFINITE) {
     DWORD size = 0;
-    if (WaitForEventOrEnd(event_.get(), child))
+    if (WaitForEventOrEnd(event_.get(), child, timeoutMs))
       return GetOverlappedResult(pipe_.get(), &overlapped, &size, FALSE) != FALSE;
     CancelIo(pipe_.get());
     GetOverlappedResult(pipe_.get(), &overlapped, &size, TRUE);
