@@ -16,7 +16,9 @@
 
 #include "common/exit_codes.h"
 #include "common/product.h"
-#include "recovery/single_run.h"
+#include "common/owners.h"
+#include "common/text.h"
+#include "setup/start_request.h"
 #include "tests/flows/setup_run.h"
 #include "tests/flows/starting_points.h"
 #include "tests/support/driver.h"
@@ -35,6 +37,9 @@ using flows::Start;
 const std::string kLogFolder = "C:\\ElevationFlow";
 const std::string kLog = kLogFolder + "\\setup.log";
 
+// Every elevated process a test saw, to be ended when a failing test leaves it running.
+std::vector<DWORD> seenElevated;
+
 // The process a first Setup started: the elevated one, once it is there; 0 when the first
 // ended without starting one.
 DWORD WaitForElevated(ProgramRun& first, const char* name = "Setup.exe") {
@@ -46,6 +51,7 @@ DWORD WaitForElevated(ProgramRun& first, const char* name = "Setup.exe") {
         return child != 0 || first.WaitForExit(0) != -1;
       },
       30000);
+  if (child != 0) seenElevated.push_back(child);
   return child;
 }
 
@@ -82,6 +88,14 @@ class ElevationFlow : public testing::Test {
     CreateDirectoryA(kLogFolder.c_str(), nullptr);
   }
   void TearDown() override {
+    for (DWORD id : seenElevated) {
+      Handle left(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+      if (left.valid() && WaitForSingleObject(left.get(), 0) == WAIT_TIMEOUT) {
+        TerminateProcess(left.get(), 1);
+        WaitForSingleObject(left.get(), 5000);
+      }
+    }
+    seenElevated.clear();
     flows::CleanUp();
     DeleteTree(kLogFolder);
   }
@@ -299,6 +313,47 @@ TEST_F(ElevationFlow, ARunKilledInTheElevatedProcessIsUndoneByTheNextOne) {
   EXPECT_EQ(Differences(before, flows::TakeSystemSnapshot()), "");
   wizard::CancelAndExit(sheet, elevated);
   EXPECT_EQ(next.WaitForExit(), ExitUserCancelled);
+}
+
+// Nobody but the elevated process is heard on the first process's pipe: a well-formed
+// request from another process gets no receipt and starts nothing, and the run goes on.
+TEST_F(ElevationFlow, TheFirstProcessHearsItsElevatedProcessAlone) {
+  // What a request that was heard would start.
+  const std::string strangers = kLogFolder + "\\Stranger";
+  ASSERT_TRUE(CreateDirectoryA(strangers.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(StandinPath("Tavlo.exe").c_str(), (strangers + "\\Tavlo.exe").c_str(),
+                        TRUE));
+  SetupRun first("", "", RunAs::LimitedUser);
+  const DWORD elevated = WaitForElevated(first);
+  ASSERT_NE(elevated, 0u);
+  HWND sheet = wizard::WaitForSheet(elevated);
+  ASSERT_NE(sheet, nullptr);
+
+  StartRequest request;
+  request.readme = request.game = true;
+  CopyText(request.directory, strangers.c_str());
+  unsigned char bytes[StartRequestSize];
+  ASSERT_TRUE(EncodeStartRequest(request, bytes));
+  const std::string pipe =
+      "\\\\.\\pipe\\Quindle Software Tavlo Setup " + std::to_string(first.id());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The one instance comes free again once the first process has let the last client go.
+    ASSERT_TRUE(WaitNamedPipeA(pipe.c_str(), 30000)) << "error " << GetLastError();
+    Handle client(CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(client.valid()) << "error " << GetLastError();
+    DWORD mode = PIPE_READMODE_MESSAGE, written = 0, read = 0;
+    SetNamedPipeHandleState(client.get(), &mode, nullptr, nullptr);
+    WriteFile(client.get(), bytes, sizeof bytes, &written, nullptr);
+    unsigned char receipt = 0;
+    EXPECT_FALSE(ReadFile(client.get(), &receipt, 1, &read, nullptr) && read == 1);
+  }
+  wizard::Choices choices;
+  choices.readmeAndGame = false;
+  wizard::WalkToFinish(sheet, elevated, choices);
+  EXPECT_EQ(first.WaitForExit(), ExitSuccess);
+  flows::ExpectNothingStarted();
+  flows::ExpectFinishedInstall(Start::Fresh);
 }
 
 // The uninstaller started by the user from the installation: its own file starts again with
