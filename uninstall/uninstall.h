@@ -2,7 +2,9 @@
 //
 // The two parts of an uninstall. The first process, started by the user, checks the record,
 // asks, and hands the work to a temporary copy of itself; the copy removes the installation
-// and then itself.
+// and then itself. Started without administrator rights, the program the user started only
+// starts its own file again with them and ends with that process's code (uninstall/main.cpp);
+// that process is the first process here.
 #pragma once
 
 #include <windows.h>

@@ -27,6 +27,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
+#include "tests/support/uninstall_driver.h"
 #include "tests/support/wizard_driver.h"
 
 namespace {
@@ -374,4 +375,31 @@ TEST_F(ElevationFlow, TheUninstallerElevatesAndRemoves) {
                               "Tavlo Uninstaller (temporary copy)", "Exit code 0: removed"}),
             std::string::npos)
       << log;
+}
+
+// With its question: the elevated process asks, and the user's answer is the first process's
+// code: No ends it with 1602 and removes nothing; Yes hands the removal to the temporary copy
+// that the elevated process made, and the first process ends with 0 as ever.
+TEST_F(ElevationFlow, TheUninstallersQuestionComesFromTheElevatedProcess) {
+  const Snapshot before = flows::TakeSystemSnapshot();
+  ProgramRun install(HostPath(SETUP_EXE_PATH), "/S");
+  ASSERT_EQ(install.WaitForExit(), ExitSuccess);
+  const Snapshot installed = flows::TakeSystemSnapshot();
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    ProgramRun first(kDefault + "\\Uninstall.exe", "", kDefault, nullptr, RunAs::LimitedUser);
+    const DWORD elevated = WaitForElevated(first, "Uninstall.exe");
+    ASSERT_NE(elevated, 0u) << "Uninstall " << first.Fate();
+    HWND question = driver::WaitForDialog(uninstall::Caption, IDYES, elevated);
+    ASSERT_NE(question, nullptr) << driver::WindowsOf(elevated);
+    EXPECT_TRUE(driver::WindowsOf(first.id()).find("Tavlo") == std::string::npos);
+    driver::Press(question, yes ? IDYES : IDNO);
+    EXPECT_EQ(first.WaitForExit(), yes ? ExitSuccess : ExitUserCancelled);
+    if (yes) {
+      EXPECT_EQ(uninstall::CloseMessage(), "Tavlo was successfully removed from your computer.");
+      EXPECT_EQ(Differences(before, flows::TakeSystemSnapshot()), "");
+    } else {
+      EXPECT_EQ(Differences(installed, flows::TakeSystemSnapshot()), "");
+    }
+  }
 }
