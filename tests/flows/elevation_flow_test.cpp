@@ -357,6 +357,35 @@ TEST_F(ElevationFlow, TheFirstProcessHearsItsElevatedProcessAlone) {
   flows::ExpectFinishedInstall(Start::Fresh);
 }
 
+// The first process ended while the elevated one runs (killed from Task Manager): the run
+// still finishes, holding the claim it took over, but nothing is started after it: never the
+// readme or the game as the administrator in the user's place.
+TEST_F(ElevationFlow, WithTheFirstProcessGoneTheRunStartsNothing) {
+  SetupRun first("/LOG=" + kLog, "", RunAs::LimitedUser);
+  const DWORD elevatedId = WaitForElevated(first);
+  ASSERT_NE(elevatedId, 0u);
+  Handle elevated(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, elevatedId));
+  ASSERT_TRUE(elevated.valid());
+  HWND sheet = wizard::WaitForSheet(elevatedId);
+  ASSERT_NE(sheet, nullptr);
+  TerminateProcess(first.handle(), 1);
+  ASSERT_EQ(first.WaitForExit(), 1);
+  // The claim is still held: by the elevated process alone now.
+  SetupRun second("/S");
+  EXPECT_EQ(second.WaitForExit(), ExitAlreadyRunning);
+  wizard::WalkToFinish(sheet, elevatedId);
+  ASSERT_EQ(WaitForSingleObject(elevated.get(), 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(elevated.get(), &code);
+  EXPECT_EQ(code, DWORD(ExitSuccess));
+  flows::ExpectNothingStarted();
+  flows::ExpectFinishedInstall(Start::Fresh);
+  const std::string log = ReadFileText(kLog);
+  EXPECT_NE(log.find("Error: Can't ask the Setup that the user started to start them"),
+            std::string::npos)
+      << log;
+}
+
 // The uninstaller started by the user from the installation: its own file starts again with
 // administrator rights and removes it all; the first process ends with that code.
 TEST_F(ElevationFlow, TheUninstallerElevatesAndRemoves) {
