@@ -101,9 +101,10 @@ set(PRODUCT_VERSION_NUMBERS ${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0
 # setup_program_identity(<target> FILE_NAME <name.exe> DESCRIPTION <text>)
 # Gives a program we ship its version resource, which Explorer and Apps & features show, and
 # its manifest (resources/program.manifest.in), which Windows reads before the program runs:
-#   - administrator rights, asked for at the start: the programs write to Program Files and
-#     HKEY_LOCAL_MACHINE, which without them would go to the user's virtual store while the
-#     registry step fails, leaving half an installation;
+#   - to run as the user who started them (asInvoker): each starts itself again with
+#     administrator rights where it needs them, so that what Setup starts after the install
+#     (the readme, the game) runs as that user. Any requested level also keeps Windows from
+#     sending the writes of a program without rights to the user's virtual store;
 #   - version 6 of the common controls (visual styles), which also makes Windows take them
 #     from its assembly store rather than from any folder;
 #   - drawing at the system's DPI rather than stretched as a bitmap;

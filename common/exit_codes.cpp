@@ -44,6 +44,7 @@ constexpr uint32_t kSharingViolation = 32;
 constexpr uint32_t kLockViolation = 33;
 constexpr uint32_t kHandleDiskFull = 39;
 constexpr uint32_t kDiskFull = 112;
+constexpr uint32_t kCancelled = 1223;  // ERROR_CANCELLED
 
 }  // namespace
 
@@ -62,4 +63,8 @@ int FailureExitCode(uint32_t windowsError) {
     default:
       return ExitFailed;
   }
+}
+
+int ElevationFailureExitCode(uint32_t windowsError) {
+  return windowsError == kCancelled ? ExitUserCancelled : ExitFailed;
 }

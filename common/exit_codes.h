@@ -26,3 +26,8 @@ const char* UninstallExitMeaning(int code);
 // The exit code of a run that failed and was undone, from the Windows error of its failure
 // (0: it had none): a file held by another program, a full disk, or any other failure.
 int FailureExitCode(uint32_t windowsError);
+
+// The exit code of a first process whose start of itself with administrator rights failed
+// with the Windows error: cancelled when the user refused Windows' prompt
+// (ERROR_CANCELLED), failed for any other reason.
+int ElevationFailureExitCode(uint32_t windowsError);

@@ -72,3 +72,16 @@ bool CutAtLastBackslash(char* text) {
   *last = '\0';
   return true;
 }
+
+bool ReadPositiveNumber(const char* digits, size_t length, uintptr_t max, uintptr_t& number) {
+  uintptr_t read = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    uintptr_t digit = uintptr_t(digits[i] - '0');
+    if (read > (max - digit) / 10) return false;
+    read = read * 10 + digit;
+  }
+  if (read == 0) return false;
+  number = read;
+  return true;
+}

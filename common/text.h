@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 // Formats like snprintf into out[size]. The result is always zero-terminated (when size > 0).
 // Returns false when the text did not fit; out then holds as much as fitted.
@@ -43,6 +44,11 @@ bool StartsWithNoCase(const char* text, const char* prefix);
 // Cuts text at its last backslash (the backslash becomes the terminator). Returns false and
 // leaves text whole when it holds no backslash.
 bool CutAtLastBackslash(char* text);
+
+// The decimal number digits[length], at least 1 and at most max, into number: plain digits,
+// no sign, no blanks. False for anything else, and number is then unchanged. Of the
+// pointer's size: a handle's value fits, and a 32-bit program needs no 64-bit division.
+bool ReadPositiveNumber(const char* digits, size_t length, uintptr_t max, uintptr_t& number);
 
 template <size_t N>
 inline bool CopyText(char (&out)[N], const char* src) { return CopyText(out, N, src); }

@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include "common/elevation.h"
 #include "common/system_dll.h"
 
 namespace {
@@ -55,4 +56,17 @@ bool RunClaim::Adopt(HANDLE handed) {
   SetHandleInformation(handed, HANDLE_FLAG_INHERIT, 0);
   handle_.Reset(handed);
   return true;
+}
+
+bool RunClaim::AdoptFrom(const Handover& handover) {
+  handle_.Reset(nullptr);
+  Handle parent;
+  if (!OpenParentProcess(handover.processId, PROCESS_DUP_HANDLE, parent)) return false;
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(parent.get(), reinterpret_cast<HANDLE>(uintptr_t(handover.claim)),
+                       GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return false;
+  if (Adopt(copy)) return true;
+  CloseHandle(copy);
+  return false;
 }

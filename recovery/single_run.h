@@ -9,6 +9,7 @@
 // A killed process's handles close with it: a killed run leaves no claim behind.
 #pragma once
 
+#include "common/handover.h"
 #include "common/owners.h"
 
 class RunClaim {
@@ -21,6 +22,12 @@ class RunClaim {
   // system names it), which this process holds from now on. False for any other handle, or
   // a number that is none; this process then holds nothing, and handed is left as it is.
   bool Adopt(HANDLE handed);
+  // The claim held by the process that started this one with administrator rights, which
+  // named itself and its handle on the line (common/handover.h): true when processId is
+  // this process's parent (as the system records it) and its handle is the claim, which
+  // this process then holds through a handle of its own. False for any other process or
+  // handle (a line typed by someone else): this process holds nothing.
+  bool AdoptFrom(const Handover& handover);
   // The claim's object, to be given to a process that is to hold the claim too (null when
   // this process holds none).
   HANDLE get() const { return handle_.get(); }

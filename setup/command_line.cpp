@@ -54,6 +54,13 @@ void TakeArgument(SetupOptions& options, const char* argument) {
     options.hasGroup = TakeValue(options, argument, value, options.group, true);
   } else if ((value = ValueOf(argument, "/LOG")) != nullptr) {
     options.hasLog = TakeValue(options, argument, value, options.log, false);
+  } else if ((value = ValueOf(argument, HandoverSwitch)) != nullptr) {
+    // The first one counts: the first process puts its own before the rest of its line.
+    Handover read;
+    if (!ReadHandover(value, strlen(value), read))
+      Refuse(options, CommandLineFault::BadValue, argument);
+    else if (!options.hasHandover)
+      options.handover = read, options.hasHandover = true;
   } else {
     Refuse(options, CommandLineFault::NotOurs, argument);
   }

@@ -9,12 +9,17 @@
 //   /NODESKTOP    no desktop shortcut
 //   /LOG=path     a plain-text log of the run, in any mode
 //   /?            the list of switches
+//   /HANDOVER=n:h Setup's own, never typed: the first process, started without
+//                 administrator rights, starts itself again with them and this switch
+//                 (common/handover.h)
 //
 // Switches are read in any letter case; the other arguments are split and quoted as Windows
 // programs split theirs (common/arguments.h).
 #pragma once
 
 #include <cstddef>
+
+#include "common/handover.h"
 
 enum class RunMode {
   Wizard,    // a person answers the wizard
@@ -41,6 +46,8 @@ struct SetupOptions {
   char group[259] = "";  // at most 258 characters, as the wizard's group page takes
   bool hasLog = false;
   char log[260] = "";
+  bool hasHandover = false;
+  Handover handover;
   // The first fault, with the argument that has it (cut when long). The switches around it
   // are still read: without /S or /P what is not usable is only passed over.
   CommandLineFault fault = CommandLineFault::None;

@@ -1,4 +1,5 @@
 // The entry point: the command line, the claim that no other Setup or Uninstall runs, the
+// start of itself with administrator rights where it has none (setup/handover.h), the
 // journal of an earlier run that did not end carried out, a hidden owner window for every
 // dialog of the run, detection, the space estimate, the choices (the wizard, or the switches
 // alone) and the install; then an ordinary message loop ends the process with the run's exit
@@ -8,6 +9,7 @@
 
 #include <cstring>
 
+#include "common/elevation.h"
 #include "common/exit_codes.h"
 #include "common/product.h"
 #include "common/run_log.h"
@@ -17,6 +19,7 @@
 #include "setup/catalogue.h"
 #include "setup/command_line.h"
 #include "setup/detect.h"
+#include "setup/handover.h"
 #include "setup/install/install.h"
 #include "setup/report_error.h"
 #include "setup/state.h"
@@ -132,9 +135,11 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
   }
   setupState.mode = options.mode;
   // Held until the run ends; taken before the log is opened, which the other run may be
-  // writing.
+  // writing. Started with administrator rights by the first process of this run, which
+  // holds the claim: taken over from it, so that nobody starts in between.
   RunClaim claim;
-  if (!claim.Take()) {
+  const bool handedOver = options.hasHandover && claim.AdoptFrom(options.handover);
+  if (!handedOver && !claim.Take()) {
     // Its own log all the same. The other run may be writing that very file: it is added
     // to, never cut, and shared as the log always is; where it cannot be opened, the exit
     // code alone tells.
@@ -142,11 +147,15 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
     TellUser(AlreadyRunningText, true);
     return ExitAlreadyRunning;
   }
-  if (options.hasLog && !OpenRunLog(options.log)) {
+  // The first process made the log: this one adds to it.
+  if (options.hasLog && !OpenRunLog(options.log, handedOver)) {
     ReportSystemError(owner, GetLastError(), "Can't create file %s", options.log);
     return ExitLogFailure;
   }
   LogStart("Tavlo Setup", commandLine);
+  if (options.hasHandover && !handedOver)
+    LogLine("Started to take over a run, but not by the Setup that holds its claim: a run "
+            "like any other");
   if (options.fault != CommandLineFault::None) {
     bool refused = options.mode != RunMode::Wizard;
     LogLine("%s: %s, %s", refused ? "Bad command line" : "Passed over", options.faultArgument,
@@ -159,6 +168,12 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
     LogSwitches();
     return ExitBadCommandLine;
   }
+  // A process started with the hand-over switch never starts itself again, whatever its
+  // rights: one the first process started has done its part, and anyone else's start is a
+  // plain run.
+  if (handedOver) setupState.firstProcessId = options.handover.processId;
+  else if (!options.hasHandover && !HasAdministratorRights())
+    return HandOverToElevatedProcess(commandLine, options, claim.get());
   // Before anything looks at the machine: what an earlier installation left must be whole.
   char message[1024];
   const RecoveryReport recovery = RecoverUnfinishedRun(message, sizeof message);

@@ -33,6 +33,10 @@ struct SetupState {
   bool showReadme = true;
   bool startGame = true;
   int32_t readmeIndex = -1;  // catalogue row of the readme, or -1
+  // The process the user started, which started this one with administrator rights and
+  // starts what the run chose at its end (setup/handover.h); 0 when this process is the
+  // only one.
+  DWORD firstProcessId = 0;
   int32_t spaceNeeded = 0;   // bytes, from the catalogue
   // Shared path buffers; no value survives from one operation to the next.
   char scratchPath[520] = "";

@@ -17,16 +17,7 @@ bool IsWord(const char* word, size_t length, const char* name) {
 // The decimal number of digits[length], at least 1, into number; false for anything else,
 // or one too large for a handle, and number is then unchanged.
 bool ReadHandleNumber(const char* digits, size_t length, uintptr_t& number) {
-  uintptr_t read = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (digits[i] < '0' || digits[i] > '9') return false;
-    uintptr_t digit = uintptr_t(digits[i] - '0');
-    if (read > (UINTPTR_MAX - digit) / 10) return false;
-    read = read * 10 + digit;
-  }
-  if (read == 0) return false;
-  number = read;
-  return true;
+  return ReadPositiveNumber(digits, length, UINTPTR_MAX, number);
 }
 
 }  // namespace
@@ -63,6 +54,11 @@ Options ParseCommandLine(const char* line) {
     } else if (length >= 6 && StartsWithNoCase(word, "/COPY=")) {
       options.copy = true;
       unusable = !ReadHandleNumber(word + 6, length - 6, options.handedClaim) || unusable;
+    } else if (length > 10 && StartsWithNoCase(word, "/HANDOVER=")) {
+      // The first one counts: the first process puts its own before the rest of its line.
+      Handover read;
+      if (!ReadHandover(word + 10, length - 10, read)) unusable = true;
+      else if (!options.handedOver) options.handover = read, options.handedOver = true;
     } else if (IsWord(word, length, "/WAIT")) {
       options.waitForParent = true;
     } else {

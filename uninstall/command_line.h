@@ -11,6 +11,9 @@
 //             not the claim) is not the copy, whatever the line says
 //   /WAIT     wait for the process that started this one (the first) to end; which process
 //             that is, the system tells, never a number on the line
+//   /HANDOVER=n:h  this process was started with administrator rights by the first one,
+//             process n, which holds the run's claim through its handle h (common/handover.h);
+//             believed only of the process that started this one
 //   /D=dir    remove the installation in dir; the rest of the line, spaces included
 //
 // Words are separated by blanks and compared in any letter case. Without /S unknown words
@@ -20,11 +23,15 @@
 
 #include <cstdint>
 
+#include "common/handover.h"
+
 struct Options {
   bool silent = false;
   bool copy = false;
   uintptr_t handedClaim = 0;  // /COPY=n: n; 0 without a number
   bool waitForParent = false;
+  bool handedOver = false;  // /HANDOVER= with a usable value
+  Handover handover;
   const char* directory = nullptr;  // points into the parsed line; null without /D=
   char log[260] = "";               // empty without /LOG=
   bool bad = false;                 // a word that is not ours, or a value that cannot be used

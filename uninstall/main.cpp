@@ -2,6 +2,7 @@
 // beside it. See uninstall/uninstall.h for how its two processes share the work.
 #include <windows.h>
 
+#include "common/elevation.h"
 #include "common/exit_codes.h"
 #include "common/run_log.h"
 #include "common/text.h"
@@ -29,20 +30,48 @@ void MakeLogPathFull(Options& options) {
   if (options.log[0] != '\0' && length > 0 && length < sizeof full) CopyText(options.log, full);
 }
 
-// The claim of the run: the one its first process handed to the temporary copy, or taken
-// anew. Only a copy that holds the handed claim is the copy: that process carried out any
-// unfinished run before it read the record, and nobody started in between. A start that
-// merely says it is the copy (/COPY) is a start like any other, with its own claim, its
-// recovery, and a removal in place that leaves its own file alone.
+// The claim of the run: the one its first process handed to the temporary copy, or to the
+// process it started with administrator rights, or taken anew. Only a copy that holds the
+// handed claim is the copy: that process carried out any unfinished run before it read the
+// record, and nobody started in between. A start that merely says it is the copy (/COPY) is
+// a start like any other, with its own claim, its recovery, and a removal in place that
+// leaves its own file alone; one that merely says it was handed the run (/HANDOVER) takes
+// its own claim too.
 bool ClaimRun(Options& options, RunClaim& claim) {
   if (options.copy && claim.Adopt(reinterpret_cast<HANDLE>(options.handedClaim))) return true;
   options.copy = false;
+  if (options.handedOver && claim.AdoptFrom(options.handover)) return true;
+  options.handedOver = false;
   return claim.Take();
+}
+
+// Without administrator rights, where the installation needs them: the uninstaller's own
+// file, in the installation's folder that only administrators can change, starts again
+// with them and does the work; this process ends with its code. The temporary copy is made
+// by that process, never by this one: a copy made without administrator rights lies where
+// the user can change it, and could be swapped for another program before it ran with them.
+int HandOverToElevatedProcess(const Options& options, const char* commandLine, HANDLE claim) {
+  LogLine("Without administrator rights: the uninstaller starts itself again with them");
+  CloseRunLog();
+  Handle elevated;
+  DWORD error = 0;
+  if (!StartElevatedCopyOfSelf(commandLine, claim, elevated, error)) {
+    if (options.log[0] != '\0') OpenRunLog(options.log, true);
+    LogFailure("The uninstaller was not started with administrator rights", error);
+    return ElevationFailureExitCode(error);
+  }
+  // The log is the elevated process's, and then its copy's, which writes its last line.
+  DWORD code = ExitFailed;
+  if (WaitForSingleObject(elevated.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(elevated.get(), &code))
+    code = ExitFailed;
+  return int(code);
 }
 
 int Run(Options& options, const char* commandLine) {
   // The claim comes before the log, which the other run may be writing.
   bool copyAsked = options.copy;
+  bool handOverAsked = options.handedOver;
   RunClaim claim;
   if (!ClaimRun(options, claim)) {
     // Its own log all the same, added to and never cut: the other run may be writing it.
@@ -54,18 +83,27 @@ int Run(Options& options, const char* commandLine) {
   // The copy adds to the log its first process began; should that fail now, it goes on
   // without: the removal it was started for, and the removal of the copy itself after,
   // must not stop for the log.
-  if (options.log[0] != '\0' && !OpenRunLog(options.log, options.copy) && !options.copy)
+  const bool addToLog = options.copy || options.handedOver;
+  if (options.log[0] != '\0' && !OpenRunLog(options.log, addToLog) && !options.copy)
     return ExitLogFailure;
   LogStart(options.copy ? "Tavlo Uninstaller (temporary copy)" : "Tavlo Uninstaller",
            commandLine);
   if (copyAsked && !options.copy)
     LogLine("Started as the temporary copy, but not with the claim of an uninstall that made "
             "it: an uninstall like any other");
+  if (handOverAsked && !options.handedOver)
+    LogLine("Started to take over an uninstall, but not by the uninstaller that holds its "
+            "claim: an uninstall like any other");
   if (options.bad) {
     LogLine("Bad command line: a word that is not a switch of the uninstaller, or a value "
             "that cannot be used");
     return ExitBadCommandLine;
   }
+  // A process started with the hand-over switch never starts itself again: one the first
+  // process started has done its part, and anyone else's start is a plain uninstall.
+  if (!options.copy && !handOverAsked && NeedsAdministratorRights(options) &&
+      !HasAdministratorRights())
+    return HandOverToElevatedProcess(options, commandLine, claim.get());
   RecoveryReport recovery;
   if (!options.copy) {
     char message[1024];

@@ -1,12 +1,11 @@
 #include "uninstall/self_copy.h"
 
-#include <tlhelp32.h>
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "common/elevation.h"
 #include "common/exit_codes.h"
 #include "common/text.h"
 
@@ -20,16 +19,6 @@ constexpr DWORD MaxProgramSize = 16 * 1024 * 1024;
 void DeleteNowOrAtRestart(const char* path, bool folder) {
   if (folder ? RemoveDirectoryA(path) : DeleteFileA(path)) return;
   MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-}
-
-bool IsElevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  Handle owned(token);
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  return GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-         elevation.TokenIsElevated != 0;
 }
 
 // Where the copy's folder is made, ending in a backslash: with administrator rights the
@@ -99,11 +88,6 @@ bool LeadsTo(const char* path, HANDLE held) {
          found.nFileIndexHigh == made.nFileIndexHigh && found.nFileIndexLow == made.nFileIndexLow;
 }
 
-bool ProcessStart(HANDLE process, FILETIME& start) {
-  FILETIME exited, kernel, user;
-  return GetProcessTimes(process, &start, &exited, &kernel, &user);
-}
-
 }  // namespace
 
 TempCopy::~TempCopy() {
@@ -114,7 +98,7 @@ TempCopy::~TempCopy() {
 }
 
 bool TempCopy::Create(const char* program) {
-  bool elevated = IsElevated();
+  bool elevated = HasAdministratorRights();
   char parent[MAX_PATH];
   if (!CopyParent(elevated, parent)) return false;
   CopyText(folder_, parent);
@@ -203,18 +187,8 @@ int TempCopy::Wait() {
 }
 
 void WaitForParent() {
-  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  DWORD parentId = 0;
-  for (bool more = snapshot.valid() && Process32First(snapshot.get(), &entry); more;
-       more = Process32Next(snapshot.get(), &entry))
-    if (entry.th32ProcessID == GetCurrentProcessId()) parentId = entry.th32ParentProcessID;
-  if (parentId == 0) return;
-  Handle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId));
-  FILETIME parentStart, ownStart;
-  if (parent.valid() && ProcessStart(parent.get(), parentStart) &&
-      ProcessStart(GetCurrentProcess(), ownStart) && CompareFileTime(&parentStart, &ownStart) <= 0)
+  Handle parent;
+  if (OpenParentProcess(ParentProcessId(), SYNCHRONIZE, parent))
     WaitForSingleObject(parent.get(), 60000);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/elevation.h"
 #include "common/exit_codes.h"
 #include "common/owners.h"
 #include "common/run_log.h"
@@ -22,8 +23,7 @@
 namespace {
 
 bool OwnProgram(char (&path)[MAX_PATH]) {
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  return length > 0 && length < sizeof path && strchr(path, '\\') != nullptr;
+  return OwnProgramPath(path) && strchr(path, '\\') != nullptr;
 }
 
 const char* FileName(const char* path) { return strrchr(path, '\\') + 1; }
@@ -121,6 +121,8 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
 }
 
 }  // namespace
+
+bool NeedsAdministratorRights(const Options&) { return true; }
 
 int StartUninstall(const Options& options, HANDLE claim) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];

@@ -2,7 +2,9 @@
 //
 // The two parts of an uninstall. The first process, started by the user, checks the record,
 // asks, and hands the work to a temporary copy of itself; the copy removes the installation
-// and then itself.
+// and then itself. Started without administrator rights, the program the user started only
+// starts its own file again with them and ends with that process's code (uninstall/main.cpp);
+// that process is the first process here.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,11 @@
 // be removed, or the copy could not be made or started; ExitDamagedRecord when there is no
 // usable record and nothing was removed. A silent uninstall's first process ends with its
 // copy's.
+
+// Whether removing the installation takes administrator rights. Every installation Setup
+// makes is for all users: its files in a folder that only administrators change, its keys
+// under HKEY_LOCAL_MACHINE.
+bool NeedsAdministratorRights(const Options& options);
 
 // The first process: options.directory is null. Its copy is given a handle to claim, the
 // run's claim that no other Setup or Uninstall runs.

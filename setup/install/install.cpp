@@ -1,7 +1,5 @@
 #include "setup/install/install.h"
 
-#include <shellapi.h>
-
 #include <memory>
 
 #include "common/exit_codes.h"
@@ -12,6 +10,7 @@
 #include "recovery/journal_place.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
+#include "setup/handover.h"
 #include "setup/install/cleanup.h"
 #include "setup/install/extract.h"
 #include "setup/install/registration.h"
@@ -126,12 +125,6 @@ int JournalPlaceFailed(HWND owner, PlaceFault fault, const char* where) {
   return ExitCodeOfRun(false, false);
 }
 
-void ShellOpen(const char* name) {
-  char path[MAX_PATH];
-  if (!FormatText(path, sizeof path, "%s\\%s", setupState.destinationDir, name)) return;
-  ShellExecuteA(nullptr, "open", path, nullptr, setupState.destinationDir, SW_SHOWNORMAL);
-}
-
 }  // namespace
 
 void SetProgressTotals(Progress& progress) {
@@ -191,13 +184,6 @@ int RunInstall(HWND owner) {
     else log.Rollback();
     setupState.log = nullptr;
   }  // the log is destroyed, then COM released
-  if (finished) {
-    if (setupState.showReadme && setupState.readmeIndex >= 0) OpenReadme();
-    if (setupState.startGame) StartGame();
-  }
+  if (finished) StartChosenPrograms();
   return ExitCodeOfRun(finished, restartNeeded);
 }
-
-void OpenReadme() { ShellOpen(FileTable[setupState.readmeIndex].name); }
-
-void StartGame() { ShellOpen(ProductExeName); }

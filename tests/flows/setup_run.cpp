@@ -3,8 +3,9 @@
 #include "tests/support/driver.h"
 #include "tests/support/host_path.h"
 
-SetupRun::SetupRun(const std::string& arguments, const std::string& program)
-    : ProgramRun(program.empty() ? HostPath(SETUP_EXE_PATH) : program, arguments) {}
+SetupRun::SetupRun(const std::string& arguments, const std::string& program, RunAs as)
+    : ProgramRun(program.empty() ? HostPath(SETUP_EXE_PATH) : program, arguments, "", nullptr,
+                 as) {}
 
 int InstallWithTheWizard(wizard::Choices choices) {
   SetupRun setup;

@@ -23,6 +23,9 @@ std::string Describe(const SetupOptions& options) {
   if (options.hasDestination) text += " D[" + std::string(options.destination) + "]";
   if (options.hasGroup) text += " GROUP[" + std::string(options.group) + "]";
   if (options.hasLog) text += " LOG[" + std::string(options.log) + "]";
+  if (options.hasHandover)
+    text += " HANDOVER[" + std::to_string(options.handover.processId) + ":" +
+            std::to_string(options.handover.claim) + "]";
   switch (options.fault) {
     case CommandLineFault::None: break;
     case CommandLineFault::NotOurs: text += " | not ours: "; break;
@@ -142,4 +145,29 @@ TEST(SetupCommandLine, ADestinationIsAFullPathWindowsCanMakeAsNamed) {
       {"C:\\Console\\Tavlo", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUsableDestination(c.path), c.usable) << c.path;
+}
+
+// The switch the first process puts before its own line: read like every switch, in any
+// letter case and before /D=; a value that is not two numbers is a bad value like any other
+// (refused with /S, passed over in the wizard) and names no process.
+TEST(SetupCommandLine, ReadsTheHandOverSwitchBeforeTheRestOfTheLine) {
+  const struct {
+    const char* line;
+    const char* read;
+  } cases[] = {
+      {"/HANDOVER=1234:88 /S /D=C:\\My Games\\Tavlo",
+       "silent D[C:\\My Games\\Tavlo] HANDOVER[1234:88]"},
+      {"/handover=7:4 /LOG=C:\\s.log", "wizard LOG[C:\\s.log] HANDOVER[7:4]"},
+      {"/HANDOVER=1234 /S", "silent | bad value: /HANDOVER=1234"},
+      {"/HANDOVER=:5 /S", "silent | bad value: /HANDOVER=:5"},
+      {"/HANDOVER=0:5", "wizard | bad value: /HANDOVER=0:5"},
+      {"/HANDOVER=5:0x10", "wizard | bad value: /HANDOVER=5:0x10"},
+      {"/HANDOVER=4294967296:5", "wizard | bad value: /HANDOVER=4294967296:5"},
+      // /D= takes the rest: a switch after it is part of the destination.
+      {"/D=C:\\Tavlo /HANDOVER=1:2", "wizard | bad value: /D=C:\\Tavlo /HANDOVER=1:2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Describe(ParseSetupCommandLine(c.line)), c.read);
+  }
 }

@@ -1,20 +1,26 @@
 #include "tests/support/program_run.h"
 
+#include <tlhelp32.h>
+
+#include "common/text.h"
 #include "tests/support/driver.h"
 
 ProgramRun::ProgramRun(const std::string& program, const std::string& arguments,
-                       const std::string& workdir, HANDLE inherited) {
+                       const std::string& workdir, HANDLE inherited, RunAs as) {
   std::string commandLine = "\"" + program + "\" " + arguments;
   InheritOnly only(inherited);
   STARTUPINFOEXA startup = {};
   startup.StartupInfo.cb = inherited != nullptr ? sizeof startup : sizeof startup.StartupInfo;
   startup.lpAttributeList = only.get();
   PROCESS_INFORMATION process = {};
+  Handle limited(as == RunAs::LimitedUser ? LimitedToken() : nullptr);
   if ((inherited != nullptr && only.get() == nullptr) ||
-      !CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inherited != nullptr,
-                      inherited != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
-                      workdir.empty() ? nullptr : workdir.c_str(), &startup.StartupInfo,
-                      &process))
+      (as == RunAs::LimitedUser && !limited.valid()) ||
+      !CreateProcessAsUserA(limited.get(), nullptr, commandLine.data(), nullptr, nullptr,
+                            inherited != nullptr,
+                            inherited != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
+                            workdir.empty() ? nullptr : workdir.c_str(), &startup.StartupInfo,
+                            &process))
     return;
   process_.Reset(process.hProcess);
   thread_.Reset(process.hThread);
@@ -41,4 +47,74 @@ std::string ProgramRun::Fate() {
   if (code == -2) return "never started";
   if (code != -1) return "ended with " + std::to_string(code);
   return "still runs, showing " + driver::WindowsOf(id_);
+}
+
+HANDLE LimitedToken() {
+  HANDLE own = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
+  Handle token(own);
+  TOKEN_LINKED_TOKEN linked = {};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size))
+    return nullptr;
+  return linked.LinkedToken;
+}
+
+bool ProcessHasAdministratorRights(DWORD processId) {
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  HANDLE token = nullptr;
+  if (!process.valid() || !OpenProcessToken(process.get(), TOKEN_QUERY | TOKEN_DUPLICATE, &token))
+    return false;
+  Handle owned(token);
+  // As the programs judge it (common/elevation.h): Wine 8 leaves the administrators' group
+  // enabled in a limited token, which Windows holds for denying only.
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  if (GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+      type == TokenElevationTypeLimited)
+    return false;
+  // CheckTokenMembership takes an impersonation token.
+  HANDLE copy = nullptr;
+  if (!DuplicateToken(token, SecurityIdentification, &copy)) return false;
+  Handle impersonation(copy);
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
+    return false;
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(impersonation.get(), administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
+namespace {
+
+template <class Visit>
+void ForEachProcess(Visit visit) {
+  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (bool more = snapshot.valid() && Process32First(snapshot.get(), &entry); more;
+       more = Process32Next(snapshot.get(), &entry))
+    visit(entry);
+}
+
+}  // namespace
+
+DWORD ParentOf(DWORD processId) {
+  DWORD parent = 0;
+  ForEachProcess([&](const PROCESSENTRY32& entry) {
+    if (entry.th32ProcessID == processId) parent = entry.th32ParentProcessID;
+  });
+  return parent;
+}
+
+std::vector<DWORD> ChildrenOf(DWORD parent, const std::string& name) {
+  std::vector<DWORD> children;
+  ForEachProcess([&](const PROCESSENTRY32& entry) {
+    if (entry.th32ParentProcessID == parent && EqualsNoCase(entry.szExeFile, name.c_str()))
+      children.push_back(entry.th32ProcessID);
+  });
+  return children;
 }

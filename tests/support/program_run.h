@@ -4,15 +4,22 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "common/owners.h"
+
+// Who the program runs as: this test program's own token (under Wine an administrator's,
+// elevated), or its linked limited token, as a user without administrator rights (or an
+// administrator whom Windows has not asked yet) starts it.
+enum class RunAs { Administrator, LimitedUser };
 
 class ProgramRun {
  public:
   // Starts program (a Windows path) with the arguments, in workdir (empty: this process's);
   // with inherited, a handle of this process that it inherits (and no other).
   ProgramRun(const std::string& program, const std::string& arguments,
-             const std::string& workdir = "", HANDLE inherited = nullptr);
+             const std::string& workdir = "", HANDLE inherited = nullptr,
+             RunAs as = RunAs::Administrator);
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
   // Ends the program if a failing test left it running.
@@ -33,3 +40,19 @@ class ProgramRun {
   Handle thread_;
   DWORD id_ = 0;
 };
+
+// The linked limited token of this process's token, for CreateProcessAsUser; null when
+// there is none (a token that is not an administrator's elevated one).
+HANDLE LimitedToken();
+
+// Whether the process with that id runs with administrator rights (the administrators'
+// group enabled in its token); false when it cannot be opened.
+bool ProcessHasAdministratorRights(DWORD processId);
+
+// The id of the process that started the process with that id, as the system records it;
+// 0 when there is no such process.
+DWORD ParentOf(DWORD processId);
+
+// The ids of the running processes whose program file is named name (Setup.exe, ASCII
+// letter case aside) that the process with id parent started.
+std::vector<DWORD> ChildrenOf(DWORD parent, const std::string& name);

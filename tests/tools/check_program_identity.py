@@ -89,8 +89,9 @@ def check_manifest(data, version):
           and identity.get("version") == version + ".0", "manifest identity")
     level = root.find("%strustInfo/%ssecurity/%srequestedPrivileges/%srequestedExecutionLevel"
                       % ((ASM_V3,) * 4))
-    check(level is not None and level.get("level") == "requireAdministrator"
-          and level.get("uiAccess") == "false", "manifest asks for no administrator rights")
+    check(level is not None and level.get("level") == "asInvoker"
+          and level.get("uiAccess") == "false",
+          "manifest does not run the program as its invoker (it elevates itself when needed)")
     controls = [dependency for dependency in root.iter(ASM_V1 + "assemblyIdentity")
                 if dependency.get("name") == "Microsoft.Windows.Common-Controls"]
     check(len(controls) == 1 and controls[0].get("version") == "6.0.0.0"

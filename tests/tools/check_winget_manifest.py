@@ -63,6 +63,8 @@ def main():
     check(entry["InstallerSha256"].lower() == digest, "the SHA-256 is not the program's")
     check(installer["InstallerType"] == "exe" and installer["Scope"] == "machine", "type, scope")
     check(installer["InstallModes"] == ["interactive", "silent", "silentWithProgress"], "modes")
+    # The program runs as its invoker and starts itself with administrator rights.
+    check(installer.get("ElevationRequirement") == "elevatesSelf", "elevation")
     check(installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/P",
                                              "InstallLocation": "/D=<INSTALLPATH>",
                                              "Log": '/LOG="<LOGPATH>"'}, "switches")

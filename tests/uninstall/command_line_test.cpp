@@ -97,3 +97,36 @@ TEST(CommandLine, ReadsTheNumberOfTheHandedClaim) {
     EXPECT_EQ(options.bad, c.bad);
   }
 }
+
+// The process started with administrator rights is told which process started it and that
+// process's handle to the claim; the first such switch counts (the first process puts its
+// own first), and one that names nothing is a bad line when silent.
+TEST(CommandLine, ReadsTheHandOverSwitch) {
+  const struct {
+    const char* line;
+    bool handedOver;
+    uint32_t processId;
+    uint64_t claim;
+    bool bad;
+    const char* directory;  // null: none
+  } cases[] = {
+      {"/HANDOVER=1234:88 /S", true, 1234, 88, false, nullptr},
+      {"/handover=7:4 /S /HANDOVER=9:9 /D=C:\\Tavlo", true, 7, 4, false, "C:\\Tavlo"},
+      {"/HANDOVER=7:4 /S /HANDOVER=x", true, 7, 4, true, nullptr},
+      {"/HANDOVER=1234 /S", false, 0, 0, true, nullptr},
+      {"/HANDOVER= /S", false, 0, 0, true, nullptr},
+      {"/HANDOVER=0:3 /S", false, 0, 0, true, nullptr},
+      {"/HANDOVER=1:2:3", false, 0, 0, false, nullptr},  // without /S, passed over
+      {"/D=C:\\Tavlo /HANDOVER=1:2", false, 0, 0, false, "C:\\Tavlo /HANDOVER=1:2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options options = ParseCommandLine(c.line);
+    EXPECT_EQ(options.handedOver, c.handedOver);
+    EXPECT_EQ(options.handover.processId, c.processId);
+    EXPECT_EQ(options.handover.claim, c.claim);
+    EXPECT_EQ(options.bad, c.bad);
+    if (c.directory == nullptr) EXPECT_EQ(options.directory, nullptr);
+    else EXPECT_STREQ(options.directory, c.directory);
+  }
+}
