@@ -62,11 +62,13 @@ bool RunClaim::AdoptFrom(const Handover& handover) {
   handle_.Reset(nullptr);
   Handle parent;
   if (!OpenParentProcess(handover.processId, PROCESS_DUP_HANDLE, parent)) return false;
-  HANDLE copy = nullptr;
+  HANDLE duplicate = nullptr;
   if (!DuplicateHandle(parent.get(), reinterpret_cast<HANDLE>(uintptr_t(handover.claim)),
-                       GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+                       GetCurrentProcess(), &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return false;
-  if (Adopt(copy)) return true;
-  CloseHandle(copy);
-  return false;
+  // Ours on every path: closed here unless the claim takes it.
+  Handle copy(duplicate);
+  if (!Adopt(copy.get())) return false;
+  copy.Release();
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "tests/support/driver.h"
 #include "tests/support/host_path.h"
 #include "tests/support/program_run.h"
 
@@ -19,7 +20,7 @@ bool MakeLink(const std::string& link, const std::string& unixTarget) {
   const std::string name = link.substr(link.rfind('\\') + 1);
   ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + name + "\"", FolderOf(link));
   // Wine does not follow a Unix process to its end: wait for the link itself.
-  for (int wait = 0; wait < 100 && !Exists(link); ++wait) Sleep(50);
+  driver::WaitUntil([&] { return Exists(link); }, 30000);
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
 }
 
@@ -30,6 +31,6 @@ void RemoveLink(const std::string& link) {
   if (linuxLink.empty() || marker.empty() || !Exists(FolderOf(link))) return;
   DeleteFileA(done.c_str());
   ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"");
-  for (int wait = 0; wait < 100 && !Exists(done); ++wait) Sleep(50);
+  driver::WaitUntil([&] { return Exists(done); }, 30000);
   DeleteFileA(done.c_str());
 }
