@@ -64,8 +64,31 @@ function(setup_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  setup_discover_tests(${name})
+endfunction()
+
+# setup_discover_tests(<program> [<gtest_discover_tests arguments...>] [PROPERTIES <more...>])
+# The ctest entries of a test program made by setup_gtest, listed when ctest runs.
+function(setup_discover_tests name)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       ${ARG_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+endfunction()
+
+# setup_limited_tests(<program> [FILTER <gtest filter>])
+# The tests of a flows' program a second time, named <test>.limited, where every program
+# start the tests make is made with the linked limited token (SETUP_TESTS_RUN_AS=limited,
+# read by DefaultRunAs in tests/support/program_run.h): Setup and the uninstaller start
+# themselves again with administrator rights and the tests drive that elevated process.
+# FILTER keeps the tests that it matches (gtest's --gtest_filter syntax).
+function(setup_limited_tests name)
+  cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+  set(filter)
+  if(ARG_FILTER)
+    set(filter TEST_FILTER ${ARG_FILTER})
+  endif()
+  setup_discover_tests(${name} TEST_SUFFIX .limited ${filter}
+                       PROPERTIES ENVIRONMENT SETUP_TESTS_RUN_AS=limited)
 endfunction()
 
 # The command that runs a native build tool: built here in the native tree, imported from

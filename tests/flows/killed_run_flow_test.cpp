@@ -99,7 +99,7 @@ void RunKilledAt(Start start, KillAt at) {
     wizard::WalkToFinish(sheet, setup.id(), ChoicesFor(start));
     user.join();
     ASSERT_NE(question, nullptr);
-    TerminateProcess(setup.handle(), 1);
+    setup.KillRun();
     EXPECT_EQ(setup.WaitForExit(), 1);
   } else {
     KillAtCall kill(HostPath(SETUP_EXE_PATH), "", CallFor(at));

@@ -83,6 +83,9 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
     SetupRun setup;
     HWND sheet = wizard::WaitForSheet(setup.id());
     ASSERT_NE(sheet, nullptr);
+    // Started as a user without administrator rights, Setup has handed its run to an elevated
+    // process of its own, which shows the wizard; started with them, it shows it itself.
+    EXPECT_EQ(RunOf(setup.id()).size(), DefaultRunAs() == RunAs::LimitedUser ? 2u : 1u);
     EXPECT_EQ(wizard::PageText(sheet, IDC_WELCOME_TEXT),
               "This installation program will install Tavlo version 3.0.57 on your computer."
               "\n\nTo avoid problems, please close all running applications before proceeding."

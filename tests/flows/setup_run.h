@@ -10,7 +10,7 @@ class SetupRun : public ProgramRun {
  public:
   // program: the Windows path of a copy of Setup.exe to run instead of the built one.
   explicit SetupRun(const std::string& arguments = "", const std::string& program = "",
-                    RunAs as = RunAs::Administrator);
+                    RunAs as = DefaultRunAs());
 };
 
 // Runs Setup.exe through its wizard to Finish with these choices, but neither the readme nor

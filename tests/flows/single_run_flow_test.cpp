@@ -164,7 +164,7 @@ TEST_F(SingleRun, TheUninstallerKilledAndStartedAgain) {
   {
     ProgramRun first(InstalledUninstaller(), "", kDefault);
     ASSERT_NE(driver::WaitForDialog(uninstall::Caption, IDYES, first.id()), nullptr);
-    TerminateProcess(first.handle(), 1);
+    first.KillRun();
     EXPECT_EQ(first.WaitForExit(), 1);
   }
   {

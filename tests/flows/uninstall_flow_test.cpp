@@ -264,6 +264,8 @@ TEST_F(UninstallRoundTrip, AnEarlierInstallationRegisteredInAnotherFormGoesWhole
 TEST_F(UninstallRoundTrip, OnAnotherDriveRemovedByTheQuietCommand) {
   if (GetDriveTypeA("V:\\") == DRIVE_NO_ROOT_DIR)
     GTEST_SKIP() << "no other volume as drive V: (scripts/test mounts one when it may)";
+  // What this run leaves to the restart would otherwise meet a later run in the same place.
+  PendingRenamesKept pending;
   SystemState before = Take({"C:", "V:"});
   LayOutEarlierInstallation("V:\\Tavlo", "V:\\Tavlo\\Tavlo.exe");
   InstallThroughTheWizard({}, "V:\\Tavlo");

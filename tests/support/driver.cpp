@@ -1,11 +1,22 @@
 #include "tests/support/driver.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "resources/ids.h"
+#include "tests/support/program_run.h"
 
 namespace driver {
 namespace {
+
+// The processes whose windows count as the process's: those of its run, so that a driver
+// given the program it started works the elevated process that the program handed its run
+// to. This process hands nothing over.
+std::vector<DWORD> Owners(DWORD processId) {
+  if (processId == 0 || processId == GetCurrentProcessId()) return {GetCurrentProcessId()};
+  if (processId == AnyProcess) return {};
+  return RunOf(processId);
+}
 
 struct Search {
   const char* className;
@@ -13,13 +24,16 @@ struct Search {
   DWORD processId;  // 0: this process
   int controlId;    // a control the window must hold; 0: none asked for
   HWND found;
+  std::vector<DWORD> owners;  // the processes of processId's run; empty: any process
 };
 
 BOOL CALLBACK Match(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if ((search->processId != AnyProcess && owner != search->processId) || !IsWindowVisible(window))
+  const std::vector<DWORD>& owners = search->owners;
+  if ((!owners.empty() && std::find(owners.begin(), owners.end(), owner) == owners.end()) ||
+      !IsWindowVisible(window))
     return TRUE;
   char name[64];
   GetClassNameA(window, name, sizeof name);
@@ -31,8 +45,10 @@ BOOL CALLBACK Match(HWND window, LPARAM param) {
 }
 
 HWND WaitFor(Search search, DWORD timeoutMs) {
-  if (search.processId == 0) search.processId = GetCurrentProcessId();
   WaitUntil([&] {
+    // Asked again each time: the elevated process of a hand-over comes a moment after the
+    // program that starts it.
+    search.owners = Owners(search.processId);
     EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
   }, timeoutMs);
@@ -52,11 +68,11 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 HWND WaitForWindow(const char* className, const char* caption, DWORD processId,
                    DWORD timeoutMs) {
-  return WaitFor({className, caption, processId, 0, nullptr}, timeoutMs);
+  return WaitFor({className, caption, processId, 0, nullptr, {}}, timeoutMs);
 }
 
 HWND WaitForDialog(const char* caption, int controlId, DWORD processId, DWORD timeoutMs) {
-  return WaitFor({DialogClass, caption, processId, controlId, nullptr}, timeoutMs);
+  return WaitFor({DialogClass, caption, processId, controlId, nullptr, {}}, timeoutMs);
 }
 
 bool WaitForClose(HWND window, DWORD timeoutMs) {

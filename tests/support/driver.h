@@ -2,6 +2,10 @@
 // by its class and caption, reads what it shows, and presses its buttons. It runs on another
 // thread than the one whose modal loop shows the window (or in another process of the same
 // Wine prefix), so the code under test runs exactly as it does for a user.
+//
+// The windows of a process are also those of the elevated process it handed its run to
+// (RunOf in program_run.h): a test drives the program it started whether that program runs
+// the wizard itself or started itself again with administrator rights to run it.
 #pragma once
 
 #include <windows.h>
@@ -41,8 +45,8 @@ bool WaitForClose(HWND window, DWORD timeoutMs = 15000);
 std::string Text(HWND window);
 std::string ControlText(HWND dialog, int controlId);
 
-// What the process shows, for a test's failure message: each visible top-level window's
-// class and caption, and a message box's text; "nothing" when it shows no window.
+// What that process alone shows, for a test's failure message: each visible top-level
+// window's class and caption, and a message box's text; "nothing" when it shows no window.
 std::string WindowsOf(DWORD processId);
 
 // Presses a push button of a dialog, as a click on it would.

@@ -3,8 +3,10 @@
 #include <psapi.h>
 
 #include <cstring>
+#include <map>
 
 #include "common/owners.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -87,13 +89,18 @@ struct Debuggee {
   bool killed = false;       // ended at the call
 };
 
-// Started under the debugger; processId is then the process's.
+// Started under the debugger as the flows' programs run (DefaultRunAs), with what it starts:
+// the elevated process it hands its run to comes under the debugger from its first
+// instruction, never attached to. processId is then the process's.
 bool StartDebugged(DWORD& processId, std::string& commandLine) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                      DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &process))
+  const bool limited = DefaultRunAs() == RunAs::LimitedUser;
+  Handle token(limited ? LimitedToken() : nullptr);
+  if ((limited && !token.valid()) ||
+      !CreateProcessAsUserA(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                            DEBUG_PROCESS, nullptr, nullptr, &startup, &process))
     return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -190,8 +197,8 @@ bool KillAtCall::WaitForKill(DWORD timeoutMs) {
   return killed_;
 }
 
-// The debugger's own thread: the system sends a process's debug events to the thread that
-// started it.
+// The debugger's own thread: the system sends the debug events of a process, and of the
+// processes it starts, to the thread that started it.
 void KillAtCall::Debug(std::string commandLine) {
   DWORD processId = 0;
   if (!StartDebugged(processId, commandLine)) {
@@ -200,16 +207,18 @@ void KillAtCall::Debug(std::string commandLine) {
   }
   processId_ = processId;
   started_ = true;
-  Debuggee debuggee;
+  // The program and the elevated process it hands its run to, by id: the call is watched in
+  // each, and the one that makes it is ended.
+  std::map<DWORD, Debuggee> debuggees;
   for (;;) {
     DEBUG_EVENT event;
     if (!WaitForDebugEvent(&event, 100)) {
-      if (GiveUp(debuggee, stop_)) {
-        DebugActiveProcessStop(processId);
-        break;
-      }
+      bool giveUp = false;
+      for (auto& [id, debuggee] : debuggees) giveUp = GiveUp(debuggee, stop_) || giveUp;
+      if (giveUp) break;
       continue;
     }
+    Debuggee& debuggee = debuggees[event.dwProcessId];
     DWORD status = DBG_CONTINUE;
     switch (event.dwDebugEventCode) {
       case CREATE_PROCESS_DEBUG_EVENT:
@@ -221,15 +230,19 @@ void KillAtCall::Debug(std::string commandLine) {
         break;
       case EXCEPTION_DEBUG_EVENT:
         status = OnException(debuggee, call_, event);
-        killed_ = debuggee.killed;
+        if (debuggee.killed) killed_ = true;
         break;
       default:
         break;
     }
-    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
-      exitCode_ = int(event.u.ExitProcess.dwExitCode);
+    const bool exited = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+    if (exited && event.dwProcessId == processId) exitCode_ = int(event.u.ExitProcess.dwExitCode);
     ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
-    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+    if (exited) debuggees.erase(event.dwProcessId);
+    // The program ends last: after a hand-over it waits for its elevated process.
+    if (exited && event.dwProcessId == processId) break;
   }
+  // What still runs (what the program started at its end) goes on without the debugger.
+  for (const auto& [id, debuggee] : debuggees) DebugActiveProcessStop(id);
   ended_ = true;
 }

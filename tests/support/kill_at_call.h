@@ -5,6 +5,11 @@
 // the program stops there, and either ends the program (TerminateProcess, as Task Manager
 // does) or lets the call go on and puts the breakpoint back.
 //
+// A program started without administrator rights (DefaultRunAs in program_run.h) starts
+// itself again with them and waits; that elevated process, which does the run, is started
+// under the debugger too, as what the program starts, and the call is watched in both: the
+// process that makes it is the one ended, and the program then ends with its code.
+//
 // The program is always started under the debugger, never attached to while it runs.
 // Attaching (DebugActiveProcess) makes the system start a thread in the running program
 // for the first breakpoint. Wine 8 starts it from a signal handler of whichever thread of
@@ -30,7 +35,8 @@ struct CallToKillAt {
 
 class KillAtCall {
  public:
-  // Starts program (a Windows path) with the arguments under the debugger.
+  // Starts program (a Windows path) with the arguments under the debugger, as the flows'
+  // programs run (DefaultRunAs).
   KillAtCall(const std::string& program, const std::string& arguments, CallToKillAt call);
   KillAtCall(const KillAtCall&) = delete;
   KillAtCall& operator=(const KillAtCall&) = delete;
@@ -42,7 +48,8 @@ class KillAtCall {
   // Waits until the program has ended; true when it was ended at the call, false when it
   // ended by itself or did not end within timeoutMs (it is then ended all the same).
   bool WaitForKill(DWORD timeoutMs = 60000);
-  // Once it has ended: its exit code; -1 before.
+  // Once the program has ended: its exit code (after a hand-over, the elevated process's);
+  // -1 before.
   int exitCode() const { return exitCode_; }
 
  private:

@@ -18,7 +18,9 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 bool MakeLink(const std::string& link, const std::string& unixTarget) {
   const std::string name = link.substr(link.rfind('\\') + 1);
-  ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + name + "\"", FolderOf(link));
+  // Unix tools run as this test program does, whoever the flows' programs run as.
+  ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + name + "\"", FolderOf(link), nullptr,
+                RunAs::Administrator);
   // Wine does not follow a Unix process to its end: wait for the link itself.
   driver::WaitUntil([&] { return Exists(link); }, 30000);
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);
@@ -30,7 +32,8 @@ void RemoveLink(const std::string& link) {
   const std::string linuxLink = LinuxPath(link), marker = LinuxPath(done);
   if (linuxLink.empty() || marker.empty() || !Exists(FolderOf(link))) return;
   DeleteFileA(done.c_str());
-  ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"");
+  ProgramRun shell("Z:\\bin\\sh", "-c \"rm -f '" + linuxLink + "'; touch '" + marker + "'\"", "",
+                   nullptr, RunAs::Administrator);
   driver::WaitUntil([&] { return Exists(done); }, 30000);
   DeleteFileA(done.c_str());
 }

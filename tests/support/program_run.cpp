@@ -27,11 +27,37 @@ ProgramRun::ProgramRun(const std::string& program, const std::string& arguments,
   id_ = process.dwProcessId;
 }
 
-ProgramRun::~ProgramRun() {
-  if (started() && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_.get(), 1);
-    WaitForSingleObject(process_.get(), 5000);
+namespace {
+
+// Ends the process with that id, if it still runs, and waits for its end.
+void EndProcess(DWORD processId) {
+  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+  if (process.valid() && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 5000);
   }
+}
+
+}  // namespace
+
+RunAs DefaultRunAs() {
+  char value[16] = "";
+  const DWORD length = GetEnvironmentVariableA("SETUP_TESTS_RUN_AS", value, sizeof value);
+  return length > 0 && length < sizeof value && EqualsNoCase(value, "limited")
+             ? RunAs::LimitedUser
+             : RunAs::Administrator;
+}
+
+ProgramRun::~ProgramRun() {
+  if (!started()) return;
+  // The elevated process first: the program it handed its run to would end with its code.
+  for (DWORD id : RunOf(id_))
+    if (id != id_) EndProcess(id);
+  EndProcess(id_);
+}
+
+void ProgramRun::KillRun() {
+  if (started()) EndProcess(RunOf(id_).back());
 }
 
 int ProgramRun::WaitForExit(DWORD timeoutMs) {
@@ -46,7 +72,10 @@ std::string ProgramRun::Fate() {
   int code = WaitForExit(0);
   if (code == -2) return "never started";
   if (code != -1) return "ended with " + std::to_string(code);
-  return "still runs, showing " + driver::WindowsOf(id_);
+  std::string fate = "still runs, showing " + driver::WindowsOf(id_);
+  for (DWORD id : RunOf(id_))
+    if (id != id_) fate += "; the elevated process it started shows " + driver::WindowsOf(id);
+  return fate;
 }
 
 HANDLE LimitedToken() {
@@ -117,4 +146,29 @@ std::vector<DWORD> ChildrenOf(DWORD parent, const std::string& name) {
       children.push_back(entry.th32ProcessID);
   });
   return children;
+}
+
+namespace {
+
+// The full path of the program file of the process with that id; empty when it cannot be
+// opened.
+std::string ProgramPathOf(DWORD processId) {
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  char path[MAX_PATH * 2];
+  DWORD size = sizeof path;
+  if (!process.valid() || !QueryFullProcessImageNameA(process.get(), 0, path, &size)) return "";
+  return std::string(path, size);
+}
+
+}  // namespace
+
+std::vector<DWORD> RunOf(DWORD processId) {
+  std::vector<DWORD> run{processId};
+  const std::string program = ProgramPathOf(processId);
+  if (program.empty()) return run;
+  // The same file, not only the same name: the uninstaller's temporary copy, which it starts
+  // to do the removal, is its own run with windows of its own.
+  for (DWORD child : ChildrenOf(processId, program.substr(program.rfind('\\') + 1)))
+    if (EqualsNoCase(ProgramPathOf(child).c_str(), program.c_str())) run.push_back(child);
+  return run;
 }

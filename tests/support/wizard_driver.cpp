@@ -135,8 +135,11 @@ void CancelAndExit(HWND sheet, DWORD processId) {
 void PickFolder(DWORD processId, const std::string& folder) {
   HWND picker = driver::WaitForDialog(nullptr, PickerTree, processId);
   ASSERT_NE(picker, nullptr) << "no folder picker";
-  // The message takes the path's address in the picker's process.
-  Handle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+  // The message takes the path's address in the picker's process: the one that shows it,
+  // which after a hand-over is not the one the test started.
+  DWORD pickerProcess = 0;
+  GetWindowThreadProcessId(picker, &pickerProcess);
+  Handle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pickerProcess));
   void* remote = VirtualAllocEx(process.get(), nullptr, folder.size() + 1,
                                 MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   ASSERT_NE(remote, nullptr);
