@@ -80,20 +80,31 @@ start_xvfb() {
 # Now and then Wine's loader ends at once with a failure, before the program has run, and
 # says nothing. Every program run this way writes to its output before it can fail (GoogleTest
 # prints and flushes before its first test), so a failure with no output at all is such a
-# start: it is tried again, at most twice, and said on stderr. A program that failed after
-# it wrote anything is never run again. Not for wineboot: the services it starts would
-# hold the output's pipe open for the whole session.
+# start: it is tried again, at most twice, and said on stderr. Now and then, too, the loader
+# fails a check of its own on its way out (glibc's "Inconsistency detected by ld.so" in
+# _dl_fini), after the program has ended and said how its tests went: a failure with that
+# line and no failed test in the output is such an end, and the program is run again the
+# same way. A program that failed after it wrote anything else is never run again. Not for
+# wineboot: the services it starts would hold the output's pipe open for the whole session.
 run_wine() {
   # The program's status, not tee's, whatever the caller's options (wine-exec sets none).
-  local - out status=0 start
+  local - out err status=0 start
   set -o pipefail
   out=$(mktemp)
+  err=$(mktemp)
   for start in 1 2 3; do
-    if $WINE "$@" | tee "$out"; then status=0; else status=${PIPESTATUS[0]}; fi
-    if [ "$status" -eq 0 ] || [ -s "$out" ]; then break; fi
-    echo "${WINE##*/} ended with $status before $1 wrote anything (start $start of 3)" >&2
+    if $WINE "$@" 2>"$err" | tee "$out"; then status=0; else status=${PIPESTATUS[0]}; fi
+    cat "$err" >&2
+    [ "$status" -ne 0 ] || break
+    if [ ! -s "$out" ]; then
+      echo "${WINE##*/} ended with $status before $1 wrote anything (start $start of 3)" >&2
+    elif grep -q "Inconsistency detected by ld.so" "$err" && ! grep -q '^\[  FAILED  \]' "$out"; then
+      echo "${WINE##*/}'s loader failed its own check (status $status) after $1 reported no failure (start $start of 3)" >&2
+    else
+      break
+    fi
   done
-  rm -f "$out"
+  rm -f "$out" "$err"
   return "$status"
 }
 
