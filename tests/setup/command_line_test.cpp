@@ -20,6 +20,9 @@ std::string Describe(const SetupOptions& options) {
   std::string text = ModeName(options.mode);
   if (options.help) text += " help";
   if (options.noDesktop) text += " nodesktop";
+  if (options.scope == ScopeSwitch::AllUsers) text += " allusers";
+  if (options.scope == ScopeSwitch::CurrentUser) text += " currentuser";
+  if (options.scope == ScopeSwitch::Both) text += " bothscopes";
   if (options.hasDestination) text += " D[" + std::string(options.destination) + "]";
   if (options.hasGroup) text += " GROUP[" + std::string(options.group) + "]";
   if (options.hasLog) text += " LOG[" + std::string(options.log) + "]";
@@ -31,6 +34,7 @@ std::string Describe(const SetupOptions& options) {
     case CommandLineFault::NotOurs: text += " | not ours: "; break;
     case CommandLineFault::BadValue: text += " | bad value: "; break;
     case CommandLineFault::TwoModes: text += " | two modes: "; break;
+    case CommandLineFault::TwoScopes: text += " | two scopes: "; break;
   }
   return text + options.faultArgument;
 }
