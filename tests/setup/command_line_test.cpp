@@ -100,6 +100,25 @@ TEST(SetupCommandLine, TellsWhatIsNotOursOrNotUsable) {
   for (const auto& c : cases) EXPECT_EQ(Describe(ParseSetupCommandLine(c.line)), c.read) << c.line;
 }
 
+// Whom to install for: either switch in any letter case, given twice or not; both at once
+// choose neither and are a fault, which /S and /P refuse.
+TEST(SetupCommandLine, ReadsTheScopeSwitches) {
+  const struct {
+    const char* line;
+    const char* read;
+  } cases[] = {
+      {"/ALLUSERS", "wizard allusers"},
+      {"/s /allusers", "silent allusers"},
+      {"/P /CurrentUser", "progress currentuser"},
+      {"/currentuser /CURRENTUSER /S", "silent currentuser"},
+      {"/S /ALLUSERS /CURRENTUSER", "silent bothscopes | two scopes: /CURRENTUSER"},
+      {"/CURRENTUSER /ALLUSERS /CURRENTUSER", "wizard bothscopes | two scopes: /ALLUSERS"},
+      {"/ALLUSER /S", "silent | not ours: /ALLUSER"},
+      {"/S /D=C:\\Games\\Tavlo /ALLUSERS", "silent | bad value: /D=C:\\Games\\Tavlo /ALLUSERS"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Describe(ParseSetupCommandLine(c.line)), c.read) << c.line;
+}
+
 // Values too long for the wizard's own fields are refused, never cut into another name.
 TEST(SetupCommandLine, RefusesValuesLongerThanTheirFields) {
   std::string group(258, 'g');
