@@ -43,6 +43,21 @@ bool HasAdministratorRights() {
          CheckTokenMembership(nullptr, administrators, &member) && member && !IsLimitedToken();
 }
 
+bool IsAdministratorsMember() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  Handle owned(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+  std::unique_ptr<BYTE[]> room(new (std::nothrow) BYTE[size]);
+  if (size == 0 || !room || !GetTokenInformation(token, TokenGroups, room.get(), size, &size))
+    return false;
+  const TOKEN_GROUPS* groups = reinterpret_cast<const TOKEN_GROUPS*>(room.get());
+  for (DWORD i = 0; i < groups->GroupCount; ++i)
+    if (IsWellKnownSid(groups->Groups[i].Sid, WinBuiltinAdministratorsSid)) return true;
+  return false;
+}
+
 bool StartElevatedCopyOfSelf(const char* commandLine, HANDLE claim, Handle& process,
                              DWORD& error) {
   process.Reset(nullptr);

@@ -15,6 +15,10 @@
 // deployment tool). A limited token of an administrator holds the group for denying only.
 bool HasAdministratorRights();
 
+// Whether the user this process runs as is one of the administrators, with their rights or
+// without (the limited token of an administrator holds the group for denying only).
+bool IsAdministratorsMember();
+
 // Starts this program again through the system's "runas" verb (Windows' prompt for
 // administrator rights): its own command line after the hand-over switch that names this
 // process and its handle claim to the run's claim (common/handover.h). On true process holds

@@ -144,6 +144,22 @@ class LocalMemory {
   void* memory_ = nullptr;
 };
 
+// A wide text the shell hands out from COM's task allocator (a known folder's path), freed
+// there.
+class TaskText {
+ public:
+  TaskText() = default;
+  TaskText(const TaskText&) = delete;
+  TaskText& operator=(const TaskText&) = delete;
+  ~TaskText() { CoTaskMemFree(text_); }
+  const wchar_t* get() const { return text_; }
+  // Where a call that allocates puts its pointer; the owner must hold nothing yet.
+  wchar_t** out() { return &text_; }
+
+ private:
+  wchar_t* text_ = nullptr;
+};
+
 // COM on this thread, for as long as the owner lives. In the single-threaded apartment, as
 // a thread with windows needs; a thread that shows none can do without the window that
 // apartment makes for itself (multithreaded), which is slow to make under Wine.

@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 #include <ntsecapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -18,15 +19,22 @@ constexpr const char* JournalFileName = "Journal.dat";
 constexpr const char* IdValue = "Journal id";
 constexpr const char* MakerFolderMadeValue = "Maker folder made";
 
+// The permissions of the place's folders, files and run key, with the owner (the
+// administrators, or the place's user) and the grant of the place's user (none in the
+// machine's place) to be put in for the two %s.
+//
 // Owned by the administrators; the system and the administrators may do everything, nobody
 // else anything; nothing is inherited from the folders above (P).
-constexpr const char* AdministratorsOnly = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+constexpr const char* AdministratorsOnly = "O:%sD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)%s";
 // The maker's folder as a run makes it: the administrators', and users may read it (what
 // another product of the maker puts there later gets that too, unless it says otherwise).
 constexpr const char* MakerFolderPermissions =
-    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+    "O:%sD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)%s(A;OICI;0x1200a9;;;BU)";
 // The run key: nobody else may even read the id.
-constexpr const char* RunKeyPermissions = "O:BAD:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)";
+constexpr const char* RunKeyPermissions = "O:%sD:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)%s";
+constexpr const char* UserFolderGrant = "(A;OICI;FA;;;%s)";
+constexpr const char* UserKeyGrant = "(A;CI;KA;;;%s)";
+constexpr size_t SddlSize = 256 + 2 * SidTextSize;
 
 // What changes a file, or what a folder holds: writing, adding, deleting, and taking over
 // its permissions or its ownership.
@@ -38,9 +46,47 @@ constexpr DWORD ChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_
 constexpr DWORD RemoveRights =
     FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
 
-bool IsAdministratorsOrSystem(PSID sid) {
-  return sid != nullptr && (IsWellKnownSid(sid, WinLocalSystemSid) ||
-                            IsWellKnownSid(sid, WinBuiltinAdministratorsSid));
+// Permissions of the place's for pattern, one of those above, with the user's text (empty
+// for the machine's place) put in, into out; a text no descriptor is made of when they do
+// not fit. Returns out.
+const char* PlaceSddl(const char* user, const char* pattern, const char* userGrant,
+                      char (&out)[SddlSize]) {
+  char grant[SidTextSize + 16] = "";
+  const bool own = user[0] != '\0';
+  if ((own && !FormatText(grant, sizeof grant, userGrant, user)) ||
+      !FormatText(out, sizeof out, pattern, own ? user : "BA", grant))
+    CopyText(out, "!");
+  return out;
+}
+
+// A descriptor of the place's permissions (above).
+class PlaceDescriptor {
+ public:
+  PlaceDescriptor(const char* user, const char* pattern, const char* userGrant)
+      : descriptor_(PlaceSddl(user, pattern, userGrant, text_)) {}
+  bool ok() const { return descriptor_.ok(); }
+  PSECURITY_DESCRIPTOR get() const { return descriptor_.get(); }
+  SECURITY_ATTRIBUTES* attributes() { return descriptor_.attributes(); }
+
+ private:
+  char text_[SddlSize];
+  SecurityDescriptor descriptor_;
+};
+
+// Whether sid may change the place: the administrators, the system, or the place's user
+// (null for the machine's place).
+bool IsTrustee(PSID sid, PSID user) {
+  return sid != nullptr &&
+         (IsWellKnownSid(sid, WinLocalSystemSid) ||
+          IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+          (user != nullptr && EqualSid(sid, user)));
+}
+
+// The place's user as a SID, into user; nothing for the machine's place. False when the
+// text is no SID.
+bool PlaceUserSid(const JournalPlace& place, LocalMemory& user) {
+  return place.user[0] == '\0' ||
+         ConvertStringSidToSidA(place.user, reinterpret_cast<PSID*>(user.out()));
 }
 
 bool IsDenial(BYTE type) {
@@ -49,15 +95,15 @@ bool IsDenial(BYTE type) {
          type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
 }
 
-// Whether the descriptor is owned by the administrators or the system and gives nobody else
-// any of these rights.
-bool OnlyAdministratorsHave(PSECURITY_DESCRIPTOR descriptor, DWORD rights) {
+// Whether the descriptor is owned by the administrators or the system (or user, when not
+// null) and gives nobody else any of these rights.
+bool OnlyTrusteesHave(PSECURITY_DESCRIPTOR descriptor, DWORD rights, PSID user) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   BOOL present = FALSE, defaulted = FALSE;
   // The owner can always give itself any right.
   if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
-      !IsAdministratorsOrSystem(owner))
+      !IsTrustee(owner, user))
     return false;
   // No list of permissions at all lets everybody do everything.
   if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present ||
@@ -73,15 +119,15 @@ bool OnlyAdministratorsHave(PSECURITY_DESCRIPTOR descriptor, DWORD rights) {
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
     const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
     if ((allowed->Mask & rights) != 0 &&
-        !IsAdministratorsOrSystem(const_cast<DWORD*>(&allowed->SidStart)))
+        !IsTrustee(const_cast<DWORD*>(&allowed->SidStart), user))
       return false;
   }
   return true;
 }
 
-// Gives the open file or folder the administrators-only owner and permissions.
-bool GiveAdministratorsOnly(HANDLE item) {
-  SecurityDescriptor descriptor(AdministratorsOnly);
+// Gives the open file or folder the place's owner and its administrators-only permissions.
+bool GiveAdministratorsOnly(const JournalPlace& place, HANDLE item) {
+  PlaceDescriptor descriptor(place.user, AdministratorsOnly, UserFolderGrant);
   PSID owner = nullptr;
   PACL dacl = nullptr;
   BOOL present = FALSE, defaulted = FALSE;
@@ -94,15 +140,17 @@ bool GiveAdministratorsOnly(HANDLE item) {
                          owner, nullptr, dacl, nullptr) == ERROR_SUCCESS;
 }
 
-// Whether the open file or folder's owner and permissions give nobody else these rights.
-bool ReadsAsOnlyAdministrators(HANDLE item, DWORD rights) {
-  LocalMemory descriptor;
+// Whether the open file or folder's owner and permissions give nobody but the place's
+// trustees these rights.
+bool ReadsAsOnlyAdministrators(const JournalPlace& place, HANDLE item, DWORD rights) {
+  LocalMemory descriptor, user;
   PSID owner = nullptr;
   PACL dacl = nullptr;
-  return GetSecurityInfo(item, SE_FILE_OBJECT,
+  return PlaceUserSid(place, user) &&
+         GetSecurityInfo(item, SE_FILE_OBJECT,
                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                          nullptr, &dacl, nullptr, descriptor.out()) == ERROR_SUCCESS &&
-         OnlyAdministratorsHave(descriptor.get(), rights);
+         OnlyTrusteesHave(descriptor.get(), rights, static_cast<PSID>(user.get()));
 }
 
 // The item itself, never what a link in its place leads to; false when it is a link or not
@@ -183,10 +231,11 @@ bool HoldsOnlyTheJournalFolder(const JournalPlace& place) {
 // Whether the volume keeps the permissions it is given: the folder, ours, is given the
 // administrators-only ones again and read back. When they cannot be given, the volume is
 // taken to keep them, so that nothing is trusted on the strength of it.
-bool VolumeKeepsPermissions(const char* folder) {
+bool VolumeKeepsPermissions(const JournalPlace& place, const char* folder) {
   Handle item;
   return !OpenItself(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, item) ||
-         !GiveAdministratorsOnly(item.get()) || ReadsAsOnlyAdministrators(item.get(), ChangeRights);
+         !GiveAdministratorsOnly(place, item.get()) ||
+         ReadsAsOnlyAdministrators(place, item.get(), ChangeRights);
 }
 
 // The place's run key.
@@ -195,7 +244,7 @@ class RunKey {
   bool Open(const JournalPlace& place) { return key_.Open(place.root, place.runKey); }
   // Made administrators only, or opened.
   bool Create(const JournalPlace& place) {
-    SecurityDescriptor permissions(RunKeyPermissions);
+    PlaceDescriptor permissions(place.user, RunKeyPermissions, UserKeyGrant);
     return permissions.ok() && key_.Create(place.root, place.runKey, permissions.attributes());
   }
   bool GetId(JournalId& id) {
@@ -243,7 +292,7 @@ PlaceFault MakeMakerFolder(const JournalPlace& place, RunKey& key) {
     case Found::Unknown: return PlaceFault::Failed;
     case Found::Nothing: break;
   }
-  SecurityDescriptor permissions(MakerFolderPermissions);
+  PlaceDescriptor permissions(place.user, MakerFolderPermissions, UserFolderGrant);
   if (!permissions.ok() || !key.NoteMakerFolderMade()) return PlaceFault::Failed;
   if (CreateDirectoryA(place.maker, permissions.attributes())) return PlaceFault::None;
   if (GetLastError() != ERROR_ALREADY_EXISTS) return PlaceFault::Failed;
@@ -256,7 +305,7 @@ PlaceFault MakeMakerFolder(const JournalPlace& place, RunKey& key) {
 // there already: someone may have made it before, with the weaker permissions that the
 // folder above passes on.
 PlaceFault MakeJournalFolder(const JournalPlace& place) {
-  SecurityDescriptor permissions(AdministratorsOnly);
+  PlaceDescriptor permissions(place.user, AdministratorsOnly, UserFolderGrant);
   if (!permissions.ok()) return PlaceFault::Failed;
   if (CreateDirectoryA(place.folder, permissions.attributes())) return PlaceFault::None;
   if (GetLastError() != ERROR_ALREADY_EXISTS) return PlaceFault::Failed;
@@ -265,7 +314,7 @@ PlaceFault MakeJournalFolder(const JournalPlace& place) {
   if (!IsItself(place, place.folder)) return PlaceFault::Link;
   Handle existing;
   return OpenItself(place.folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER, true, existing) &&
-                 GiveAdministratorsOnly(existing.get())
+                 GiveAdministratorsOnly(place, existing.get())
              ? PlaceFault::None
              : PlaceFault::Failed;
 }
@@ -280,16 +329,18 @@ PlaceFault MakeFolders(const JournalPlace& place, RunKey& key, const char*& wher
   fault = MakeJournalFolder(place);
   if (fault != PlaceFault::None) return fault;
   // Another product's folder is looked at, never changed.
-  LocalMemory descriptor;
+  LocalMemory descriptor, user;
   PSID owner = nullptr;
   PACL dacl = nullptr;
-  if (GetNamedSecurityInfoA(place.maker, SE_FILE_OBJECT,
+  if (PlaceUserSid(place, user) &&
+      GetNamedSecurityInfoA(place.maker, SE_FILE_OBJECT,
                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                             nullptr, &dacl, nullptr, descriptor.out()) == ERROR_SUCCESS &&
-      OnlyAdministratorsCanRemoveFrom(descriptor.get()))
+      OnlyTrusteesHave(descriptor.get(), RemoveRights, static_cast<PSID>(user.get())))
     return PlaceFault::None;
   where = place.maker;
-  return VolumeKeepsPermissions(place.folder) ? PlaceFault::OthersCanChange : PlaceFault::None;
+  return VolumeKeepsPermissions(place, place.folder) ? PlaceFault::OthersCanChange
+                                                     : PlaceFault::None;
 }
 
 bool NewId(JournalId& id) { return RtlGenRandom(id.bytes, sizeof id.bytes) != FALSE; }
@@ -297,11 +348,11 @@ bool NewId(JournalId& id) { return RtlGenRandom(id.bytes, sizeof id.bytes) != FA
 }  // namespace
 
 bool OnlyAdministratorsCanChange(PSECURITY_DESCRIPTOR descriptor) {
-  return OnlyAdministratorsHave(descriptor, ChangeRights);
+  return OnlyTrusteesHave(descriptor, ChangeRights, nullptr);
 }
 
 bool OnlyAdministratorsCanRemoveFrom(PSECURITY_DESCRIPTOR descriptor) {
-  return OnlyAdministratorsHave(descriptor, RemoveRights);
+  return OnlyTrusteesHave(descriptor, RemoveRights, nullptr);
 }
 
 bool JournalPlaceIn(const char* base, HKEY root, const char* runKey, JournalPlace& place) {
@@ -314,11 +365,17 @@ bool JournalPlaceIn(const char* base, HKEY root, const char* runKey, JournalPlac
          FormatText(place.path, sizeof place.path, "%s\\%s", place.folder, JournalFileName);
 }
 
+bool ScopeJournalPlace(InstallScope scope, JournalPlace& place) {
+  const ScopePlaces& places = ScopePlacesOf(scope);
+  char base[MAX_PATH];
+  return SUCCEEDED(SHGetFolderPathA(nullptr, places.journalBase, nullptr, SHGFP_TYPE_CURRENT,
+                                    base)) &&
+         JournalPlaceIn(base, places.root, MachineRunKey, place) &&
+         (scope == InstallScope::AllUsers || CurrentUserSid(place.user));
+}
+
 bool MachineJournalPlace(JournalPlace& place) {
-  char common[MAX_PATH];
-  return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                    common)) &&
-         JournalPlaceIn(common, HKEY_LOCAL_MACHINE, MachineRunKey, place);
+  return ScopeJournalPlace(InstallScope::AllUsers, place);
 }
 
 PlaceFault MakeJournalPlace(JournalPlace& place, const char*& where) {
@@ -343,8 +400,8 @@ PlaceFault MakeJournalPlace(JournalPlace& place, const char*& where) {
   return fault;
 }
 
-bool CreateJournalFile(const char* path, Handle& journal) {
-  SecurityDescriptor descriptor(AdministratorsOnly);
+bool CreateJournalFile(const char* path, Handle& journal, const char* user) {
+  PlaceDescriptor descriptor(user, AdministratorsOnly, UserFolderGrant);
   if (!descriptor.ok()) return false;
   journal.Reset(CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                             descriptor.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -362,7 +419,8 @@ bool OpenJournalFile(const JournalPlace& place, Handle& journal) {
 bool IsOwnFolder(const JournalPlace& place) { return IsItself(place, place.folder); }
 
 bool IsTrustworthy(HANDLE journal, const JournalPlace& place) {
-  return ReadsAsOnlyAdministrators(journal, ChangeRights) || !VolumeKeepsPermissions(place.folder);
+  return ReadsAsOnlyAdministrators(place, journal, ChangeRights) ||
+         !VolumeKeepsPermissions(place, place.folder);
 }
 
 bool IsLastRuns(const JournalPlace& place, const JournalId& id) {

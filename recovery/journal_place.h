@@ -6,9 +6,12 @@
 //   {base}\Quindle Software\Tavlo Setup\Journal.dat    the journal
 //   {run key}, values "Journal id" and "Maker folder made"
 //
-// For the machine's runs the base is the common application data folder and the run key
-// HKEY_LOCAL_MACHINE\Software\Tavlo Setup; the place is a value handed to everything that
-// uses it, never worked out on the way.
+// For the machine's runs (installations for all users) the base is the common application
+// data folder and the run key HKEY_LOCAL_MACHINE\Software\Tavlo Setup; for a user's own
+// runs (installations for that user alone) the user's local application data folder and
+// HKEY_CURRENT_USER\Software\Tavlo Setup. The place is a value handed to everything that
+// uses it, never worked out on the way; the registry keys its journal notes lie below the
+// same root as its run key.
 //
 // Each run writes a new random id to the run key, flushed, before it makes its journal,
 // whose header holds it too: a journal whose id is not the run key's is not the last run's.
@@ -19,32 +22,39 @@
 // folder, Tavlo Setup, is the product's, and goes whenever it is empty. The run key goes
 // once it says nothing more, so that between runs none of this is left.
 //
-// Both folders are the administrators': Tavlo Setup is made theirs alone (or given those
-// permissions when someone made it before), Quindle Software must be one that nobody else
-// can rename, delete or change the permissions of, or empty of what it holds; a folder
-// reached through a link (its final path, every link resolved, is not the place's own) is
-// never used.
+// Both folders are the administrators' (and in a user's place that user's, who owns them):
+// Tavlo Setup is made theirs alone (or given those permissions when someone made it
+// before), Quindle Software must be one that nobody else can rename, delete or change the
+// permissions of, or empty of what it holds; a folder reached through a link (its final
+// path, every link resolved, is not the place's own) is never used.
 #pragma once
 
 #include <windows.h>
 
+#include "common/install_scope.h"
 #include "common/owners.h"
 #include "recovery/journal_format.h"
 
-// The machine's run key, below HKEY_LOCAL_MACHINE.
+// The run key, below the root of the place's scope.
 constexpr const char* MachineRunKey = "Software\\Tavlo Setup";
 
 struct JournalPlace {
-  char base[MAX_PATH] = "";    // where the place is made: the common application data folder
+  char base[MAX_PATH] = "";    // where the place is made: the scope's application data folder
   char maker[MAX_PATH] = "";   // base\Quindle Software
   char folder[MAX_PATH] = "";  // maker\Tavlo Setup, the journal's own folder
   char path[MAX_PATH] = "";    // folder\Journal.dat
   HKEY root = HKEY_LOCAL_MACHINE;
   const char* runKey = MachineRunKey;  // below root
+  // The user whose own place it is, as a SID's text: with the administrators and the
+  // system the only one who may change it. Empty for the machine's place.
+  char user[SidTextSize] = "";
   JournalId id;  // after MakeJournalPlace: this run's
 };
 
-// The place of the machine's runs. False when the common application data folder is unknown.
+// The place of the runs of a scope: the machine's, or the current user's own. False when
+// its application data folder or the user is unknown.
+bool ScopeJournalPlace(InstallScope scope, JournalPlace& place);
+// The place of the machine's runs.
 bool MachineJournalPlace(JournalPlace& place);
 // A place below base with its run key below root (tests make theirs elsewhere). False when
 // a path does not fit.
@@ -64,9 +74,10 @@ enum class PlaceFault {
 // and what this call made is gone again.
 PlaceFault MakeJournalPlace(JournalPlace& place, const char*& where);
 
-// Creates the journal file, which must not exist yet, administrators only, for reading and
-// writing. On false journal holds nothing.
-bool CreateJournalFile(const char* path, Handle& journal);
+// Creates the journal file, which must not exist yet, administrators only (and user's, the
+// SID's text of the place's user, when not empty), for reading and writing. On false
+// journal holds nothing.
+bool CreateJournalFile(const char* path, Handle& journal, const char* user = "");
 
 // Opens the place's journal, never through a link, to be read, cut and deleted. False when
 // it is not there, is reached through a link, or is out of reach.
@@ -75,8 +86,8 @@ bool OpenJournalFile(const JournalPlace& place, Handle& journal);
 // Whether the journal's folder is itself, reached through no link.
 bool IsOwnFolder(const JournalPlace& place);
 
-// Whether what the open journal says may be acted on: only administrators and the system can
-// have written it. A volume that keeps no permissions at all (a FAT volume; under Wine, which
+// Whether what the open journal says may be acted on: only administrators and the system (and
+// in a user's place that user) can have written it. A volume that keeps no permissions at all (a FAT volume; under Wine, which
 // maps them onto the Unix owner and mode) protects nothing on it, the installation neither:
 // there the journal counts as trustworthy as the rest.
 bool IsTrustworthy(HANDLE journal, const JournalPlace& place);

@@ -106,7 +106,7 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
     report.outcome = RecoveryReport::Outcome::RolledForward;
   } else if (scan.records > 0) {
     // What is not undone yet stays in the journal, for the next start.
-    if (!UndoJournal(bytes.data(), scan, file.get(), report)) return Unfinished(report, "");
+    if (!UndoJournal(bytes.data(), scan, place.root, file.get(), report)) return Unfinished(report, "");
     report.outcome = RecoveryReport::Outcome::RolledBack;
   }
   file.Reset(nullptr);
@@ -114,10 +114,10 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
   return report;
 }
 
-RecoveryReport RecoverUnfinishedRun(char* message, size_t size) {
+RecoveryReport RecoverUnfinishedRun(InstallScope scope, char* message, size_t size) {
   RecoveryReport report;
   JournalPlace place;
-  if (MachineJournalPlace(place)) report = RecoverRun(place);
+  if (ScopeJournalPlace(scope, place)) report = RecoverRun(place);
   RecoveryMessage(report, message, size);
   return report;
 }

@@ -17,6 +17,6 @@
 // released all the same, for a run killed before it made its journal or after it deleted it.
 RecoveryReport RecoverRun(const JournalPlace& place);
 
-// RecoverRun for the machine's place. message[size] receives the text the user is to be
-// told, empty when there is none.
-RecoveryReport RecoverUnfinishedRun(char* message, size_t size);
+// RecoverRun for the place of the scope's runs. message[size] receives the text the user
+// is to be told, empty when there is none.
+RecoveryReport RecoverUnfinishedRun(InstallScope scope, char* message, size_t size);

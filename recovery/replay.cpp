@@ -97,9 +97,9 @@ void DeleteEveryValue(HKEY key) {
 // The key as the record saw it before the run: deleted when it was not there (and holds no
 // sub-key), otherwise given back exactly its values, names and texts in UTF-16 as the
 // registry keeps them.
-bool RestoreKey(const JournalRecord& record) {
+bool RestoreKey(HKEY root, const JournalRecord& record) {
   RegKey parent, key;
-  if (!parent.Open(HKEY_LOCAL_MACHINE, record.path)) return false;
+  if (!parent.Open(root, record.path)) return false;
   if (!record.existed) {
     LONG deleted = RegDeleteKeyA(parent.get(), record.other);
     return deleted == ERROR_SUCCESS;
@@ -119,7 +119,7 @@ bool RestoreKey(const JournalRecord& record) {
 }
 
 // False when undoing must stop at this record (report.blocked says which file).
-bool Undo(const JournalRecord& record, RecoveryReport& report) {
+bool Undo(HKEY root, const JournalRecord& record, RecoveryReport& report) {
   switch (record.change) {
     case Change::Written:
       return DeleteRunFile(record.path, report);
@@ -132,10 +132,10 @@ bool Undo(const JournalRecord& record, RecoveryReport& report) {
       if (RemoveDirectoryA(record.path)) ++report.foldersRemoved;
       return true;
     case Change::Key:
-      if (RestoreKey(record)) ++report.keysRestored;
+      if (RestoreKey(root, record)) ++report.keysRestored;
       // On the disk before the record is cut from the journal: the system writes the
       // registry lazily, and a restore lost with the power would never be done again.
-      return FlushRecordedKey(record);
+      return FlushRecordedKey(root, record);
     case Change::RemoveOnCommit:
     case Change::Committed:
       return true;
@@ -153,7 +153,7 @@ bool CutJournal(HANDLE file, size_t offset) {
 
 }  // namespace
 
-bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
+bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HKEY root, HANDLE file,
                  RecoveryReport& report) {
   std::unique_ptr<size_t[]> offsets(new (std::nothrow) size_t[scan.records + 1]);
   if (!offsets) return false;
@@ -164,7 +164,7 @@ bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
     offsets[count++] = at;
   while (count > 0) {
     if (!ReadRecord(bytes, scan.end, offsets[--count], record)) continue;
-    if (!Undo(record, report)) return false;
+    if (!Undo(root, record, report)) return false;
     // Not cut, the record would be undone again at the next start, after an older one
     // undone now: a file put back would be deleted as the run's. Undone again first, it
     // does no harm; so the rest waits for then.
@@ -195,9 +195,9 @@ bool FreeNameBeside(const char* path, unsigned& number, char (&out)[MAX_PATH]) {
   return false;
 }
 
-bool FlushRecordedKey(const JournalRecord& record) {
+bool FlushRecordedKey(HKEY root, const JournalRecord& record) {
   RegKey parent, key;
-  if (!parent.Open(HKEY_LOCAL_MACHINE, record.path, KEY_READ)) return true;
+  if (!parent.Open(root, record.path, KEY_READ)) return true;
   if (key.Open(parent.get(), record.other, KEY_READ)) return key.Flush();
   return parent.Flush();
 }

@@ -19,8 +19,8 @@
 // is deleted at the next restart. False when memory ran out before anything was done, when
 // a file could neither go nor move, or an earlier file could not be put back (report.blocked
 // names it), or when a key or the file could not be written to the disk: the rest is left
-// for the next start.
-bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HANDLE file,
+// for the next start. The journal's keys lie below root, its place's.
+bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HKEY root, HANDLE file,
                  RecoveryReport& report);
 
 // The run is committed: deletes the files it kept aside, then removes the folders noted for
@@ -36,5 +36,5 @@ bool FreeNameBeside(const char* path, unsigned& number, char (&out)[MAX_PATH]);
 // Writes the registry key of a Key record to the disk, as it is now, or its parent's when
 // it is not there: the system writes the registry lazily, and a journal must never let go
 // of a change that a power cut could still take back. False only when the system could not
-// write it.
-bool FlushRecordedKey(const JournalRecord& record);
+// write it. The key lies below root.
+bool FlushRecordedKey(HKEY root, const JournalRecord& record);

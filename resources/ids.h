@@ -13,6 +13,15 @@
 #define IDD_WARN_OTHER_DIRECTORY 141  // destination differs from the earlier installation
 #define IDD_WARN_DOWNGRADE 151        // a newer version is installed
 #define IDD_WARN_INCOMPATIBLE 161     // an old, not fully compatible version is installed
+#define IDD_SCOPE 171                 // before the wizard: install for all users or for me
+
+// The question of whom to install for: its text and its two choices (Cancel is IDCANCEL).
+#define IDC_SCOPE_TEXT 405
+#define IDC_SCOPE_ALL_USERS 406
+#define IDC_SCOPE_CURRENT_USER 407
+// Its icon has an id of its own: -1, the warnings' static id, is also the text of every
+// message box, which the question must not be taken for.
+#define IDC_SCOPE_ICON 408
 
 // The two buttons of every warning dialog. Button 7 is the default: Resume (121), Reset
 // directory (141), Exit Setup (151, 161). Button 6 is Exit Setup (121) or Continue.

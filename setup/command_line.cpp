@@ -40,6 +40,15 @@ void TakeMode(SetupOptions& options, RunMode mode, const char* argument) {
     options.mode = mode;
 }
 
+void TakeScope(SetupOptions& options, ScopeSwitch scope, const char* argument) {
+  if (options.scope != ScopeSwitch::None && options.scope != scope) {
+    Refuse(options, CommandLineFault::TwoScopes, argument);
+    options.scope = ScopeSwitch::Both;
+  } else {
+    options.scope = scope;
+  }
+}
+
 void TakeArgument(SetupOptions& options, const char* argument) {
   const char* value;
   if (EqualsNoCase(argument, "/S")) {
@@ -48,6 +57,10 @@ void TakeArgument(SetupOptions& options, const char* argument) {
     TakeMode(options, RunMode::Progress, argument);
   } else if (EqualsNoCase(argument, "/NODESKTOP")) {
     options.noDesktop = true;
+  } else if (EqualsNoCase(argument, "/ALLUSERS")) {
+    TakeScope(options, ScopeSwitch::AllUsers, argument);
+  } else if (EqualsNoCase(argument, "/CURRENTUSER")) {
+    TakeScope(options, ScopeSwitch::CurrentUser, argument);
   } else if (EqualsNoCase(argument, "/?")) {
     options.help = true;
   } else if ((value = ValueOf(argument, "/GROUP")) != nullptr) {

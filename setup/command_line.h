@@ -8,6 +8,8 @@
 //   /GROUP=name   the program group
 //   /NODESKTOP    no desktop shortcut
 //   /LOG=path     a plain-text log of the run, in any mode
+//   /ALLUSERS     install for all users (administrator rights needed)
+//   /CURRENTUSER  install for the user who runs Setup alone
 //   /?            the list of switches
 //   /HANDOVER=n:h Setup's own, never typed: the first process, started without
 //                 administrator rights, starts itself again with them and this switch
@@ -32,6 +34,15 @@ enum class CommandLineFault {
   NotOurs,   // an argument that is none of the switches
   BadValue,  // a switch of ours with a value that cannot be used
   TwoModes,  // both /S and /P
+  TwoScopes,  // both /ALLUSERS and /CURRENTUSER
+};
+
+// Whom the command line installs for.
+enum class ScopeSwitch {
+  None,
+  AllUsers,     // /ALLUSERS
+  CurrentUser,  // /CURRENTUSER
+  Both,         // both: neither counts
 };
 
 struct SetupOptions {
@@ -39,6 +50,7 @@ struct SetupOptions {
   RunMode mode = RunMode::Wizard;
   bool help = false;
   bool noDesktop = false;
+  ScopeSwitch scope = ScopeSwitch::None;
   // Each value is present only when it was given and usable.
   bool hasDestination = false;
   char destination[324] = "";

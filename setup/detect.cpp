@@ -18,9 +18,9 @@ namespace {
 
 // The game's full path as App Paths records it. On false there is none (or it does not fit).
 // Only read: without administrator rights the keys open for reading all the same.
-bool ReadAppPath(char (&path)[324]) {
+bool ReadAppPath(HKEY root, char (&path)[324]) {
   RegKey appPaths, game;
-  return appPaths.OpenForReading(HKEY_LOCAL_MACHINE, AppPathsKey) &&
+  return appPaths.OpenForReading(root, AppPathsKey) &&
          game.OpenForReading(appPaths.get(), ProductExeName) &&
          game.GetDefaultText(path, sizeof path);
 }
@@ -72,11 +72,10 @@ VersionInfo ReadVersionInfo(const char* path) {
   return info;
 }
 
-}  // namespace
-
-void DetectPreviousInstall() {
-  char appPath[324];
-  bool hasPath = ReadAppPath(appPath);
+// What the App Paths entry below root tells of an earlier installation; appPath receives
+// the entry's value, and hasPath whether there was one.
+EarlierInstallation DetectIn(HKEY root, char (&appPath)[324], bool& hasPath) {
+  hasPath = ReadAppPath(root, appPath);
   VersionInfo info = hasPath ? ReadVersionInfo(appPath) : VersionInfo();
   // The directory is shown, compared and recorded in the one form of every path, whatever
   // form App Paths holds: a short name (C:\PROGRA~1\Tavlo), "C:\\Tavlo" from a Browse to a
@@ -84,10 +83,24 @@ void DetectPreviousInstall() {
   char canonical[sizeof appPath];
   const char* game = hasPath && CanonicalPath(appPath, canonical, sizeof canonical) ? canonical
                                                                                   : appPath;
-  EarlierInstallation found =
-      DecideEarlierInstallation(hasPath ? game : nullptr,
-                                info.hasVersion ? &info.version : nullptr,
-                                info.hasText ? info.text : nullptr);
+  return DecideEarlierInstallation(hasPath ? game : nullptr,
+                                   info.hasVersion ? &info.version : nullptr,
+                                   info.hasText ? info.text : nullptr);
+}
+
+}  // namespace
+
+bool HasEarlierInstallation(InstallScope scope) {
+  char appPath[324];
+  bool hasPath = false;
+  EarlierInstallation found = DetectIn(ScopePlacesOf(scope).root, appPath, hasPath);
+  return found.newer || found.earlier;
+}
+
+void DetectPreviousInstall() {
+  char appPath[324];
+  bool hasPath = false;
+  EarlierInstallation found = DetectIn(RunPlaces().root, appPath, hasPath);
   CopyText(setupState.installedDir, found.installedDir);
   setupState.installedVersionMS = found.versionMS;
   setupState.installedVersionLS = found.versionLS;

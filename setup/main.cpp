@@ -23,6 +23,8 @@
 #include "setup/install/install.h"
 #include "setup/report_error.h"
 #include "setup/state.h"
+#include "setup/scope_choice.h"
+#include "setup/wizard/scope_dialog.h"
 #include "setup/wizard/unattended.h"
 #include "setup/wizard/wizard.h"
 
@@ -79,6 +81,8 @@ constexpr const char* kSwitches =
     "Setup.exe [/S | /P] [/GROUP=name] [/NODESKTOP] [/LOG=path] [/D=path]\n\n"
     "/S\tsilent: no window; the wizard's choices, changed by the switches below\n"
     "/P\tlike /S, with the progress window and its Cancel\n"
+    "/ALLUSERS\tfor all users, with administrator rights (so do /S and /P without either)\n"
+    "/CURRENTUSER\tfor you alone, without administrator rights\n"
     "/GROUP=name\tthe program group in the Start menu\n"
     "/NODESKTOP\tno shortcut on the desktop\n"
     "/LOG=path\ta log of the run, in plain text\n"
@@ -86,7 +90,8 @@ constexpr const char* kSwitches =
     "/?\tthis list; with /S or /P it goes to the log, and the run ends with 1639\n\n"
     "Exit codes: 0 installed, 3010 a restart finishes the installation, 1602 cancelled, "
     "1603 failed, 32 a file is in use, 112 not enough space, 1618 another Setup is running, "
-    "1622 the log cannot be written, 1638 a newer or incompatible version is installed, "
+    "1622 the log cannot be written, 1638 a newer or incompatible version is installed (or "
+    "one for the other scope), "
     "1639 bad command line.";
 
 const char* FaultText(CommandLineFault fault) {
@@ -94,6 +99,7 @@ const char* FaultText(CommandLineFault fault) {
     case CommandLineFault::NotOurs: return "not a switch of Setup";
     case CommandLineFault::BadValue: return "a value that cannot be used";
     case CommandLineFault::TwoModes: return "both /S and /P";
+    case CommandLineFault::TwoScopes: return "both /ALLUSERS and /CURRENTUSER";
     case CommandLineFault::None: break;
   }
   return "";
@@ -111,6 +117,7 @@ void LogSwitches() {
 
 // The choices, then the install: the wizard's with a person, else the switches' alone.
 int ChooseAndInstall(HWND owner, const SetupOptions& options) {
+  if (FAILED(SHGetMalloc(&setupState.shellAllocator))) return ExitFailed;
   SetDefaultChoices();
   DetectPreviousInstall();
   EstimateInstallSize();
@@ -126,28 +133,11 @@ int ChooseAndInstall(HWND owner, const SetupOptions& options) {
   return decision == ExitSuccess ? RunInstall(owner) : decision;
 }
 
-// The whole run from its command line to its exit code. Without /S or /P what is not ours
-// is passed over; with them it ends the run before anything is done.
-int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
-  if (options.help && options.mode == RunMode::Wizard) {
-    MessageBoxA(owner, kSwitches, InstallationTitle, MB_OK | MB_ICONINFORMATION);
-    return ExitSuccess;
-  }
-  setupState.mode = options.mode;
-  // Held until the run ends; taken before the log is opened, which the other run may be
-  // writing. Started with administrator rights by the first process of this run, which
-  // holds the claim: taken over from it, so that nobody starts in between.
-  RunClaim claim;
-  const bool handedOver = options.hasHandover && claim.AdoptFrom(options.handover);
-  if (!handedOver && !claim.Take()) {
-    // Its own log all the same. The other run may be writing that very file: it is added
-    // to, never cut, and shared as the log always is; where it cannot be opened, the exit
-    // code alone tells.
-    if (options.hasLog && OpenRunLog(options.log, true)) LogStart("Tavlo Setup", commandLine);
-    TellUser(AlreadyRunningText, true);
-    return ExitAlreadyRunning;
-  }
-  // The first process made the log: this one adds to it.
+// The log begun and the command line judged: ExitSuccess to go on, else the run's code.
+// Without /S or /P what is not ours is passed over; with them it ends the run before
+// anything is done. handedOver: this process adds to its first process's log.
+int BeginRun(HWND owner, const char* commandLine, const SetupOptions& options,
+             bool handedOver) {
   if (options.hasLog && !OpenRunLog(options.log, handedOver)) {
     ReportSystemError(owner, GetLastError(), "Can't create file %s", options.log);
     return ExitLogFailure;
@@ -168,21 +158,137 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
     LogSwitches();
     return ExitBadCommandLine;
   }
-  // A process started with the hand-over switch never starts itself again, whatever its
-  // rights: one the first process started has done its part, and anyone else's start is a
-  // plain run.
-  if (handedOver) setupState.firstProcessId = options.handover.processId;
-  else if (!options.hasHandover && !HasAdministratorRights())
-    return HandOverToElevatedProcess(commandLine, options, claim.get());
-  // Before anything looks at the machine: what an earlier installation left must be whole.
+  return ExitSuccess;
+}
+
+// Another run holds a claim this one needs. Its own log all the same: the other run may be
+// writing that very file, so it is added to, never cut, and shared as the log always is;
+// where it cannot be opened, the exit code alone tells.
+int AlreadyRunning(const char* commandLine, const SetupOptions& options, bool logOpen) {
+  if (!logOpen && options.hasLog && OpenRunLog(options.log, true))
+    LogStart("Tavlo Setup", commandLine);
+  TellUser(AlreadyRunningText, true);
+  return ExitAlreadyRunning;
+}
+
+// Carries out what a run of the scope that did not end left, before anything looks at the
+// places it may have changed. ExitSuccess to go on, else the run's code: nothing else may
+// change those places before a later start has put the rest back.
+int RecoverPlaces(InstallScope scope, RecoveryReport& report) {
   char message[1024];
-  const RecoveryReport recovery = RecoverUnfinishedRun(message, sizeof message);
-  const bool unfinished = recovery.outcome == RecoveryReport::Outcome::Unfinished;
+  report = RecoverUnfinishedRun(scope, message, sizeof message);
+  const bool unfinished = report.outcome == RecoveryReport::Outcome::Unfinished;
   if (message[0] != '\0') TellUser(message, unfinished);
-  // Nothing else may change the machine before a later start has put the rest back.
-  if (unfinished) return recovery.blocked[0] != '\0' ? ExitFileInUse : ExitFailed;
-  if (FAILED(SHGetMalloc(&setupState.shellAllocator))) return ExitFailed;
+  if (unfinished) return report.blocked[0] != '\0' ? ExitFileInUse : ExitFailed;
+  return ExitSuccess;
+}
+
+// An earlier installation keeps its scope: one of each would be two installations of the
+// one game, each unaware of the other.
+constexpr const char* InstalledForAllUsersText =
+    "Tavlo is installed for all users of this computer. To install it for you alone, "
+    "uninstall that installation first.";
+constexpr const char* InstalledForYouAloneText =
+    "Tavlo is installed for you alone. To install it for all users, uninstall that "
+    "installation first.";
+
+// Whom the run installs for, into setupState.scope: an earlier installation, the switches,
+// or the user's answer (ChooseScope). ExitSuccess to go on; ExitUserCancelled when the user
+// cancelled the question, ExitProductVersion when a switch names the other scope than the
+// earlier installation's.
+int DecideScope(HWND owner, const SetupOptions& options) {
+  ScopeFacts facts;
+  facts.chosen = options.scope;
+  facts.mode = options.mode;
+  facts.machineInstallation = HasEarlierInstallation(InstallScope::AllUsers);
+  facts.userInstallation = HasEarlierInstallation(InstallScope::CurrentUser);
+  facts.administrator = IsAdministratorsMember();
+  const ScopeChoice choice = ChooseScope(facts);
+  setupState.scope = choice.scope;
+  const bool allUsers = choice.scope == InstallScope::AllUsers;
+  if (choice.outcome == ScopeOutcome::Contradicts) {
+    TellUser(allUsers ? InstalledForAllUsersText : InstalledForYouAloneText, true);
+    return ExitProductVersion;
+  }
+  if (choice.outcome == ScopeOutcome::Ask) {
+    const bool answered = AskScope(owner, setupState.scope);
+    LogLine("Question: install for all users or for you alone? Answer: %s",
+            !answered                                     ? "Cancel"
+            : setupState.scope == InstallScope::AllUsers ? "all users"
+                                                          : "for me only");
+    if (!answered) return ExitUserCancelled;
+  }
+  LogLine("Installation for: %s",
+          setupState.scope == InstallScope::AllUsers ? "all users" : "the current user alone");
+  return ExitSuccess;
+}
+
+// The machine's places made whole, then the choices and the install for all users.
+int InstallAfterMachinesRecovery(HWND owner, const SetupOptions& options) {
+  RecoveryReport recovery;
+  int code = RecoverPlaces(InstallScope::AllUsers, recovery);
+  if (code != ExitSuccess) return code;
   return ExitCodeAfterRecovery(recovery, ChooseAndInstall(owner, options));
+}
+
+// The rest of a run for all users that started without administrator rights, holding the
+// machine's claim: handed to an elevated process, or, in a start that carries a hand-over
+// switch that is none, done here as any other run (which never starts itself again).
+int RunForAllUsersWithoutRights(HWND owner, const char* commandLine,
+                                const SetupOptions& options, HANDLE claim) {
+  if (!options.hasHandover) return HandOverToElevatedProcess(commandLine, options, claim);
+  return InstallAfterMachinesRecovery(owner, options);
+}
+
+// The run of a process that decides its own scope. It holds its user's claim until the run
+// ends, and an elevated one the machine's too: it may act on the machine's places whatever
+// it installs. Both are taken before the log is opened, which another run may be writing.
+// Then the places it may act on are made whole (the machine's first, as it always was),
+// before anything looks at them, and the scope is decided. A run for all users without
+// administrator rights takes the machine's claim then, and goes on in an elevated process.
+int RunAsFirstProcess(HWND owner, const char* commandLine, const SetupOptions& options) {
+  RunClaim usersClaim, claim;
+  const bool elevated = HasAdministratorRights();
+  if (!usersClaim.TakeUsers() || (elevated && !claim.Take()))
+    return AlreadyRunning(commandLine, options, false);
+  int code = BeginRun(owner, commandLine, options, false);
+  RecoveryReport usersRecovery, recovery;
+  if (code == ExitSuccess && elevated) code = RecoverPlaces(InstallScope::AllUsers, recovery);
+  if (code == ExitSuccess) code = RecoverPlaces(InstallScope::CurrentUser, usersRecovery);
+  if (code == ExitSuccess) code = DecideScope(owner, options);
+  if (code != ExitSuccess) return code;
+  if (!elevated && RunPlaces().administratorRights) {
+    code = claim.Take()
+               ? RunForAllUsersWithoutRights(owner, commandLine, options, claim.get())
+               : AlreadyRunning(commandLine, options, true);
+  } else {
+    code = ExitCodeAfterRecovery(recovery, ChooseAndInstall(owner, options));
+  }
+  return ExitCodeAfterRecovery(usersRecovery, code);
+}
+
+// The run of the elevated process that a first process started, holding the machine's
+// claim taken over from it (so that nobody started in between): for all users, as that
+// process decided.
+int RunHandedOver(HWND owner, const char* commandLine, const SetupOptions& options) {
+  setupState.firstProcessId = options.handover.processId;
+  setupState.scope = InstallScope::AllUsers;
+  int code = BeginRun(owner, commandLine, options, true);
+  return code == ExitSuccess ? InstallAfterMachinesRecovery(owner, options) : code;
+}
+
+// The whole run from its command line to its exit code.
+int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
+  if (options.help && options.mode == RunMode::Wizard) {
+    MessageBoxA(owner, kSwitches, InstallationTitle, MB_OK | MB_ICONINFORMATION);
+    return ExitSuccess;
+  }
+  setupState.mode = options.mode;
+  // Held until the run ends.
+  RunClaim claim;
+  if (options.hasHandover && claim.AdoptFrom(options.handover))
+    return RunHandedOver(owner, commandLine, options);
+  return RunAsFirstProcess(owner, commandLine, options);
 }
 
 }  // namespace

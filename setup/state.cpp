@@ -7,7 +7,8 @@
 SetupState setupState;
 
 void SetDefaultChoices() {
-  CopyText(setupState.destinationDir, DefaultDestination);
+  DefaultDestinationOf(setupState.scope, setupState.destinationDir,
+                       sizeof setupState.destinationDir);
   CopyText(setupState.programGroup, DefaultProgramGroup);
 }
 

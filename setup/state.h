@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/install_scope.h"
 #include "setup/command_line.h"
 
 class Progress;
@@ -21,6 +22,8 @@ struct SetupState {
   SetupState() {}
   HINSTANCE instance = nullptr;
   RunMode mode = RunMode::Wizard;  // from the command line: who answers, what is shown
+  // Whom the installation is for, decided before anything else looks at the machine.
+  InstallScope scope = InstallScope::AllUsers;
   char destinationDir[324] = "";
   char programGroup[260] = "";
   char installedDir[324] = "";  // directory of the earlier installation, if any
@@ -54,7 +57,10 @@ struct SetupState {
 
 extern SetupState setupState;
 
-// Copies the default destination and program group into the record.
+// The places of the run's scope: where everything it installs goes.
+inline const ScopePlaces& RunPlaces() { return ScopePlacesOf(setupState.scope); }
+
+// Copies the default destination of the run's scope and the program group into the record.
 void SetDefaultChoices();
 
 // Puts every field back to its initial value, defaults included; tests start each case

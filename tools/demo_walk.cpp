@@ -1,6 +1,7 @@
 // demo_walk <Setup.exe>: walks the wizard of Setup.exe with its default choices to Finish,
-// the way scripts/run shows the program without a display. At every page, and when the
-// progress window shows, it prints a line ("page 101 welcome", "progress") and waits for
+// the way scripts/run shows the program without a display. At the question of whom to
+// install for, at every page, and when the progress window shows, it prints a line
+// ("page 100 scope", "page 101 welcome", "progress") and waits for
 // one line on its input, so that the script can take a screenshot first. Closes the readme
 // and the game that the install opens, and prints "exit <code>" at the end.
 #include <windows.h>
@@ -48,6 +49,19 @@ int main(int argc, char** argv) {
   if (argc != 2) return Fail("usage: demo_walk <Setup.exe>");
   ProgramRun setup(argv[1], "");
   if (!setup.started()) return Fail("cannot start Setup.exe");
+  // Asked only when nothing else decides (an earlier installation does): answered with its
+  // proposal.
+  HWND question = nullptr;
+  driver::WaitUntil([&] {
+    question = driver::WaitForDialog("Tavlo Installation", IDC_SCOPE_TEXT, setup.id(), 0);
+    return question != nullptr ||
+           driver::WaitForDialog(nullptr, wizard::NextButton, setup.id(), 0) != nullptr;
+  }, 30000);
+  if (question != nullptr) {
+    Sleep(300);  // let the question paint
+    Show("page 100 scope");
+    wizard::AnswerScopeQuestion(question);
+  }
   HWND sheet = wizard::WaitForSheet(setup.id());
   if (sheet == nullptr) return Fail("no wizard");
   bool walked = wizard::WalkToReady(sheet, [](int id) {

@@ -11,6 +11,7 @@
 #include "recovery/single_run.h"
 #include "uninstall/command_line.h"
 #include "uninstall/dialogs.h"
+#include "uninstall/installation_scope.h"
 #include "uninstall/uninstall.h"
 
 namespace {
@@ -37,12 +38,14 @@ void MakeLogPathFull(Options& options) {
 // a start like any other, with its own claim, its recovery, and a removal in place that
 // leaves its own file alone; one that merely says it was handed the run (/HANDOVER) takes
 // its own claim too.
-bool ClaimRun(Options& options, RunClaim& claim) {
+// A claim taken anew is the one of the installation's scope: the user's own for an
+// installation for the user alone, the machine's otherwise.
+bool ClaimRun(Options& options, InstallScope scope, RunClaim& claim) {
   if (options.copy && claim.Adopt(reinterpret_cast<HANDLE>(options.handedClaim))) return true;
   options.copy = false;
   if (options.handedOver && claim.AdoptFrom(options.handover)) return true;
   options.handedOver = false;
-  return claim.Take();
+  return scope == InstallScope::CurrentUser ? claim.TakeUsers() : claim.Take();
 }
 
 // Without administrator rights, where the installation needs them: the uninstaller's own
@@ -72,8 +75,14 @@ int Run(Options& options, const char* commandLine) {
   // The claim comes before the log, which the other run may be writing.
   bool copyAsked = options.copy;
   bool handOverAsked = options.handedOver;
+  // Told before the claim, which it decides; only read, it changes nothing. A folder that
+  // cannot be told is left to the removal to refuse.
+  char installDir[MAX_PATH];
+  const InstallScope scope = InstallationFolder(options, installDir)
+                                 ? InstallationScope(installDir)
+                                 : InstallScope::AllUsers;
   RunClaim claim;
-  if (!ClaimRun(options, claim)) {
+  if (!ClaimRun(options, scope, claim)) {
     // Its own log all the same, added to and never cut: the other run may be writing it.
     if (options.log[0] != '\0' && OpenRunLog(options.log, true))
       LogStart("Tavlo Uninstaller", commandLine);
@@ -101,20 +110,20 @@ int Run(Options& options, const char* commandLine) {
   }
   // A process started with the hand-over switch never starts itself again: one the first
   // process started has done its part, and anyone else's start is a plain uninstall.
-  if (!options.copy && !handOverAsked && NeedsAdministratorRights(options) &&
+  if (!options.copy && !handOverAsked && NeedsAdministratorRights(scope) &&
       !HasAdministratorRights())
     return HandOverToElevatedProcess(options, commandLine, claim.get());
   RecoveryReport recovery;
   if (!options.copy) {
     char message[1024];
-    recovery = RecoverUnfinishedRun(message, sizeof message);
+    recovery = RecoverUnfinishedRun(scope, message, sizeof message);
     const bool unfinished = recovery.outcome == RecoveryReport::Outcome::Unfinished;
     if (message[0] != '\0') Tell(options, message, unfinished);
     // Nothing else may change the machine before a later start has put the rest back.
     if (unfinished) return ExitFailed;
   }
   return ExitCodeAfterRecovery(recovery, options.directory != nullptr
-                                             ? RemoveInstallation(options)
+                                             ? RemoveInstallation(options, scope)
                                              : StartUninstall(options, claim.get()));
 }
 

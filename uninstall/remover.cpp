@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/file_error.h"
+#include "common/install_scope.h"
 #include "common/owners.h"
 #include "common/paths.h"
 #include "common/product.h"
@@ -21,7 +22,7 @@ constexpr int MaxKeyDepth = 32;
 // Registry values read to tell whose a key is: a command line or a path, with room to spare.
 constexpr size_t ValueSize = 1024;
 
-// The key under HKEY_LOCAL_MACHINE that holds a key entry's sub-key.
+// The key below the installation's registry root that holds a key entry's sub-key.
 const char* ParentKey(Target target) {
   switch (target) {
     case Target::AppKey:
@@ -35,9 +36,9 @@ const char* ParentKey(Target target) {
 
 bool IsSharePath(const char* path) { return path[0] == '\\' && path[1] == '\\'; }
 
-bool KeyExists(const char* parent, const char* name) {
+bool KeyExists(HKEY root, const char* parent, const char* name) {
   RegKey parentKey, key;
-  return parentKey.OpenForReading(HKEY_LOCAL_MACHINE, parent) &&
+  return parentKey.OpenForReading(root, parent) &&
          key.OpenForReading(parentKey.get(), name);
 }
 
@@ -82,12 +83,12 @@ bool HoldsOnly(const char* folder, const char* item) {
 
 // The actions not reached, and those that stayed, whose things are gone since become
 // Absent, so that the plan's Trim leaves in the record exactly what is still there.
-void MarkWhatIsGone(RemovalPlan& plan) {
+void MarkWhatIsGone(RemovalPlan& plan, HKEY root) {
   for (Action& action : plan) {
     bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
     if (!open || action.target == Target::Ignored) continue;
     bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
-                                            : !KeyExists(ParentKey(action.target), action.text);
+                                            : !KeyExists(root, ParentKey(action.target), action.text);
     if (gone) action.outcome = Outcome::Absent;
   }
 }
@@ -174,7 +175,7 @@ Ending Remover::Run() {
     if (action->target == Target::Ignored) continue;
     if (IsUninstallItself(action->target) && !decided) {
       // Everything else is done: the uninstall itself stays while anything else does.
-      MarkWhatIsGone(plan_);
+      MarkWhatIsGone(plan_, removal_.root);
       for (const Action& done : plan_)
         if (done.outcome == Outcome::Stayed) return Stop(action, Ending::Kept);
       decided = true;
@@ -194,7 +195,7 @@ Ending Remover::Run() {
 // Ended before the plan's end: what is gone since counts as gone, and each action not
 // reached has its line in the log too.
 Ending Remover::Stop(const Action* unreached, Ending ending) {
-  MarkWhatIsGone(plan_);
+  MarkWhatIsGone(plan_, removal_.root);
   for (; unreached != plan_.end(); ++unreached)
     if (unreached->target != Target::Ignored) LogOutcome(*unreached);
   return ending;
@@ -373,8 +374,8 @@ bool Remover::Belongs(Target target, RegKey& key) {
 Outcome Remover::RemoveKey(const Action& action) {
   const char* parentName = ParentKey(action.target);
   RegKey parent, key;
-  if (!parent.Open(HKEY_LOCAL_MACHINE, parentName) || !key.Open(parent.get(), action.text))
-    return KeyExists(parentName, action.text) ? Outcome::Stayed : Outcome::Absent;
+  if (!parent.Open(removal_.root, parentName) || !key.Open(parent.get(), action.text))
+    return KeyExists(removal_.root, parentName, action.text) ? Outcome::Stayed : Outcome::Absent;
   if (!Belongs(action.target, key)) return Outcome::NotOurs;
   key.Close();
   return DeleteKeyTree(parent.get(), action.text, 0) ? Outcome::Removed : Outcome::Stayed;
@@ -460,8 +461,8 @@ void CollectLeftovers(const RemovalPlan& plan, const Removal& removal, Leftovers
       if (PathExists(action.text)) leftovers.AddPath(action.text);
     } else {
       char key[Leftovers::ItemSize];
-      FormatText(key, sizeof key, "HKEY_LOCAL_MACHINE\\%s\\%s", ParentKey(action.target),
-                 action.text);
+      FormatText(key, sizeof key, "%s\\%s\\%s", RegistryRootName(removal.root),
+                 ParentKey(action.target), action.text);
       leftovers.AddName(key);
     }
   }

@@ -26,6 +26,8 @@ struct Removal {
   // out: the installation directory's final path when the removal began (empty when it
   // could not be opened), which it must still have for its record to be written there.
   char installFinal[FinalPathSize];
+  // The root of the installation's registry keys: its scope's.
+  HKEY root = HKEY_LOCAL_MACHINE;
 };
 
 enum class Ending {

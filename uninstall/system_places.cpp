@@ -6,10 +6,6 @@
 
 namespace {
 
-// Where Setup puts shortcuts: the program groups and the desktop, the user's and everyone's.
-const int kShellFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
-                             CSIDL_COMMON_DESKTOPDIRECTORY};
-
 // Folders the system and the user keep whatever an installation recorded. An empty one
 // would otherwise go with a record that names it.
 const int kSystemFolders[] = {
@@ -33,14 +29,17 @@ void SpecialFolder(int csidl, char (&out)[MAX_PATH]) {
 
 }  // namespace
 
-SystemPlaces::SystemPlaces(const char* installDir, const char* programName) {
-  static_assert(sizeof kShellFolders / sizeof *kShellFolders == ShellCount, "one each");
+SystemPlaces::SystemPlaces(const char* installDir, const char* programName,
+                           InstallScope scope) {
   static_assert(sizeof kSystemFolders / sizeof *kSystemFolders == SystemCount, "one each");
-  for (int i = 0; i < ShellCount; ++i) {
-    SpecialFolder(kShellFolders[i], shellFolders_[i]);
-    shellList_[i] = shellFolders_[i];
+  // Where Setup puts the scope's shortcuts: the program group and the desktop.
+  const int* shell = ScopePlacesOf(scope).shortcutFolders;
+  int shellCount = 0;
+  for (; shellCount < ShellCount && shell[shellCount] != -1; ++shellCount) {
+    SpecialFolder(shell[shellCount], shellFolders_[shellCount]);
+    shellList_[shellCount] = shellFolders_[shellCount];
   }
-  shellList_[ShellCount] = nullptr;
+  shellList_[shellCount] = nullptr;
   int count = 0;
   for (int csidl : kSystemFolders) {
     SpecialFolder(csidl, systemFolders_[count]);

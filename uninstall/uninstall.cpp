@@ -91,7 +91,7 @@ int Conclude(RemovalPlan& plan, Rxml& record, const char* recordPath, const Remo
 
 // The removal in the given directory; movedProgram receives where the installation's
 // uninstaller went, if it moved.
-int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
+int RemoveIn(const Options& options, InstallScope scope, char (&movedProgram)[MAX_PATH]) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
   if (!OwnProgram(program)) return ExitFailed;
   std::unique_ptr<Rxml> record = NewRxml(RecordRootName);
@@ -102,7 +102,7 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   LogLine("Installation: %s", installDir);
   if (!LoadUsableRecord(installDir, options.silent, *record, recordPath))
     return ExitDamagedRecord;
-  SystemPlaces places(installDir, FileName(program));
+  SystemPlaces places(installDir, FileName(program), scope);
   RemovalPlan plan;
   if (!plan.Build(*record, places.get())) {
     SayError(options.silent, RecordDamagedText, recordPath);
@@ -111,7 +111,8 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
   char ownFolder[MAX_PATH];
   CopyText(ownFolder, program);
   CutAtLastBackslash(ownFolder);
-  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", "", ""};
+  Removal removal = {options.silent, options.copy ? ownFolder : nullptr, "", "", "",
+                     ScopePlacesOf(scope).root};
   Ending ending = CarryOut(plan, removal);
   CopyText(movedProgram, removal.movedProgram);
   char message[MessageSize];
@@ -122,7 +123,17 @@ int RemoveIn(const Options& options, char (&movedProgram)[MAX_PATH]) {
 
 }  // namespace
 
-bool NeedsAdministratorRights(const Options&) { return true; }
+bool NeedsAdministratorRights(InstallScope scope) {
+  return ScopePlacesOf(scope).administratorRights;
+}
+
+bool InstallationFolder(const Options& options, char (&out)[MAX_PATH]) {
+  char program[MAX_PATH];
+  if (options.directory != nullptr) return CanonicalPath(options.directory, out, sizeof out);
+  if (!OwnProgram(program)) return false;
+  CutAtLastBackslash(program);
+  return CanonicalPath(program, out, sizeof out);
+}
 
 int StartUninstall(const Options& options, HANDLE claim) {
   char program[MAX_PATH], installDir[MAX_PATH], recordPath[MAX_PATH];
@@ -154,10 +165,10 @@ int StartUninstall(const Options& options, HANDLE claim) {
   return options.silent ? copy.Wait() : ExitSuccess;
 }
 
-int RemoveInstallation(const Options& options) {
+int RemoveInstallation(const Options& options, InstallScope scope) {
   if (options.waitForParent) WaitForParent();
   char movedProgram[MAX_PATH] = "";
-  int code = RemoveIn(options, movedProgram);
+  int code = RemoveIn(options, scope, movedProgram);
   if (options.copy) RemoveOwnCopy(movedProgram);
   return code;
 }

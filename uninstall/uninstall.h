@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "common/install_scope.h"
 #include "uninstall/command_line.h"
 
 // The exit codes of both processes (common/exit_codes.h): ExitSuccess when everything
@@ -18,15 +19,20 @@
 // usable record and nothing was removed. A silent uninstall's first process ends with its
 // copy's.
 
-// Whether removing the installation takes administrator rights. Every installation Setup
-// makes is for all users: its files in a folder that only administrators change, its keys
-// under HKEY_LOCAL_MACHINE.
-bool NeedsAdministratorRights(const Options& options);
+// Whether removing an installation of the scope takes administrator rights: one for all
+// users has its files in a folder that only administrators change and its keys under
+// HKEY_LOCAL_MACHINE; one for the user alone lies in that user's own places.
+bool NeedsAdministratorRights(InstallScope scope);
+
+// The folder of the installation to remove, in its canonical form: options.directory, or
+// for the first process (options.directory null) the folder of its own program. False when
+// neither can be told.
+bool InstallationFolder(const Options& options, char (&out)[MAX_PATH]);
 
 // The first process: options.directory is null. Its copy is given a handle to claim, the
 // run's claim that no other Setup or Uninstall runs.
 int StartUninstall(const Options& options, HANDLE claim);
 
-// The removal of the installation in options.directory, in the temporary copy (or in
-// place, without /COPY).
-int RemoveInstallation(const Options& options);
+// The removal of the installation of the scope in options.directory, in the temporary copy
+// (or in place, without /COPY).
+int RemoveInstallation(const Options& options, InstallScope scope);

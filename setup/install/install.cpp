@@ -159,8 +159,8 @@ int RunInstall(HWND owner) {
     // No run without its journal on disk: one that was killed could not be undone.
     JournalPlace place;
     const char* where = nullptr;
-    if (!MachineJournalPlace(place)) {
-      ReportError(owner, "Can't find the folder for application data of all users");
+    if (!ScopeJournalPlace(setupState.scope, place)) {
+      ReportError(owner, "Can't find the folder for %s", RunPlaces().journalBaseName);
       return ExitCodeOfRun(false, false);
     }
     PlaceFault fault = MakeJournalPlace(place, where);

@@ -33,7 +33,8 @@ bool CreateInstallFolder(const char* path) {
   // destination in its place.
   const char* destination = setupState.destinationDir;
   bool onTheWay = EqualsNoCase(path, destination) || IsBelow(destination, path);
-  if (!onTheWay || BelowProgramFiles(path)) return CreateDirectoryA(path, nullptr);
+  if (!onTheWay || !RunPlaces().foldersLikeProgramFiles || BelowProgramFiles(path))
+    return CreateDirectoryA(path, nullptr);
   SecurityDescriptor permissions(ProgramFilesPermissions);
   // Not made at all rather than made open to everybody.
   return permissions.ok() && CreateDirectoryA(path, permissions.attributes());

@@ -14,6 +14,7 @@ constexpr const char* ProgramFilesPermissions =
 
 // Creates the folder at path as CreateDirectoryA does. The destination directory, and each
 // missing folder above it, when it lies outside Program Files, is made with
-// ProgramFilesPermissions. A folder that exists already is left as it is (false, as
+// ProgramFilesPermissions when the run's scope asks for it (for all users). A folder that
+// exists already is left as it is (false, as
 // CreateDirectoryA answers).
 bool CreateInstallFolder(const char* path);

@@ -1,5 +1,7 @@
 #include "setup/install/registration.h"
 
+#include <cstring>
+
 #include "common/file_error.h"
 #include "common/owners.h"
 #include "common/product.h"
@@ -15,15 +17,15 @@ namespace {
 
 constexpr const char* kRegistryError = "Error while updating the Registry";
 
-// A sub-key of HKEY_LOCAL_MACHINE\parent, created or opened, and recorded in the log as soon
+// A sub-key of parent below the root of the run's scope, created or opened, and recorded in the log as soon
 // as it exists, before any value is written. The journal notes it as it was before (absent,
 // or another installation's), so that a run that does not finish puts it back. The sub-key
 // is closed before its parent.
 class RecordedKey {
  public:
   bool Create(const char* parent, const char* name, const char* tag) {
-    if (!parent_.Open(HKEY_LOCAL_MACHINE, parent) ||
-        !setupState.log->journal.WillWriteKey(parent, name) || !key_.Create(parent_.get(), name))
+    if (!OpenParent(parent) || !setupState.log->journal.WillWriteKey(parent, name) ||
+        !key_.Create(parent_.get(), name))
       return false;
     setupState.log->Record(tag, name);
     return true;
@@ -31,6 +33,19 @@ class RecordedKey {
   RegKey& key() { return key_; }
 
  private:
+  // The parent, made when missing where the scope's places ask for it. Noted in the journal
+  // as absent before, so that a run that does not finish takes it away again.
+  bool OpenParent(const char* parent) {
+    const HKEY root = RunPlaces().root;
+    if (parent_.Open(root, parent)) return true;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || !RunPlaces().makesMissingParentKeys)
+      return false;
+    char above[MAX_PATH];
+    if (!CopyText(above, parent) || !CutAtLastBackslash(above)) return false;
+    return setupState.log->journal.WillWriteKey(above, parent + strlen(above) + 1) &&
+           parent_.Create(root, parent);
+  }
+
   RegKey parent_;
   RegKey key_;
 };

@@ -42,7 +42,7 @@ bool ShortcutFolder(HWND owner, int csidl, const char* below, char* out, size_t 
 // Programs folder cannot be had.
 bool PrepareGroupFolder(HWND owner) {
   char* group = setupState.scratchPath;
-  if (!ShortcutFolder(owner, CSIDL_PROGRAMS, setupState.programGroup, group,
+  if (!ShortcutFolder(owner, RunPlaces().programs, setupState.programGroup, group,
                       sizeof setupState.scratchPath))
     return false;
   if (!FolderExists(group)) {
@@ -115,7 +115,7 @@ bool CreateDesktopShortcut(HWND owner) {
   setupState.progress->SetStatus("Creating icons...");
   SetLastError(ERROR_SUCCESS);
   char desktop[MAX_PATH];
-  if (!ShortcutFolder(owner, CSIDL_DESKTOPDIRECTORY, "", desktop, sizeof desktop))
+  if (!ShortcutFolder(owner, RunPlaces().desktop, "", desktop, sizeof desktop))
     return ReportShortcutError(owner, GetLastError());
   bool result =
       CreateShellLink(desktop, setupState.destinationDir, ProductExeName, nullptr, ProductName);

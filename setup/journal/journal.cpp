@@ -1,5 +1,6 @@
 #include "setup/journal/journal.h"
 
+#include "common/install_scope.h"
 #include "common/run_log.h"
 #include "common/text.h"
 #include "recovery/replay.h"
@@ -35,12 +36,12 @@ bool FlushWrittenFiles(const ByteBuffer& bytes) {
 // Each key the run wrote, on the disk, for the same reason: the system writes the registry
 // lazily, and after a power cut that follows the commit the product's registration must be
 // there, since nothing would put it back any more.
-bool FlushWrittenKeys(const ByteBuffer& bytes) {
+bool FlushWrittenKeys(const ByteBuffer& bytes, HKEY root) {
   JournalScan scan = ScanJournal(bytes.data(), bytes.size());
   JournalRecord record;
   for (size_t at = JournalHeaderSize; ReadRecord(bytes.data(), scan.end, at, record);
        at = record.next)
-    if (record.change == Change::Key && !FlushRecordedKey(record)) return false;
+    if (record.change == Change::Key && !FlushRecordedKey(root, record)) return false;
   return true;
 }
 
@@ -62,7 +63,7 @@ bool Journal::Begin(const JournalPlace& place) {
   DWORD written = 0;
   if (bytes_.size() < JournalHeaderSize || !bytes.Append(header, sizeof header) ||
       !bytes.Append(bytes_.data() + JournalHeaderSize, bytes_.size() - JournalHeaderSize) ||
-      !CreateJournalFile(place.path, file_)) {
+      !CreateJournalFile(place.path, file_, place.user)) {
     // The reason told is the file's, not the clean-up's.
     DWORD error = GetLastError();
     ReleaseJournalPlace(place);
@@ -147,8 +148,8 @@ bool Journal::WillWriteKey(const char* parent, const char* name) {
   RecordWriter record(Change::Key);
   record.AddText(parent);
   record.AddText(name);
-  if (!SaveKeyState(parent, name, record) || !Append(record)) return false;
-  LogLine("Key written: HKEY_LOCAL_MACHINE\\%s\\%s", parent, name);
+  if (!SaveKeyState(place_.root, parent, name, record) || !Append(record)) return false;
+  LogLine("Key written: %s\\%s\\%s", RegistryRootName(place_.root), parent, name);
   return true;
 }
 
@@ -172,7 +173,7 @@ void Journal::Rollback() {
   RecoveryReport report;
   // Out of memory, a file of the run that can neither go nor move, or the journal on disk
   // that could not be cut: what is not undone yet stays there for the next start.
-  if (!UndoJournal(bytes_.data(), scan, file_.valid() ? file_.get() : nullptr, report)) {
+  if (!UndoJournal(bytes_.data(), scan, place_.root, file_.valid() ? file_.get() : nullptr, report)) {
     LogLine("Rollback stopped: the rest is undone when Setup or the uninstaller starts next");
     return;
   }
@@ -182,7 +183,7 @@ void Journal::Rollback() {
 
 bool Journal::Commit() {
   RecordWriter committed(Change::Committed);
-  if (!FlushWrittenFiles(bytes_) || !FlushWrittenKeys(bytes_) || !Append(committed)) return false;
+  if (!FlushWrittenFiles(bytes_) || !FlushWrittenKeys(bytes_, place_.root) || !Append(committed)) return false;
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   FinishJournal(bytes_.data(), scan, report);

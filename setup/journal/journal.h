@@ -56,7 +56,7 @@ class Journal {
   // A folder to remove, if it is empty then, once the run is committed.
   void RemoveFolderOnCommit(const char* path);
 
-  // Notes HKEY_LOCAL_MACHINE\parent\name as it is now (absent, or present with its values),
+  // Notes parent\name below the place's root as it is now (absent, or present with its values),
   // before the run creates or writes it. False when that cannot be told or noted: the caller
   // must not write the key.
   bool WillWriteKey(const char* parent, const char* name);

@@ -33,10 +33,10 @@ bool SaveValues(HKEY key, RecordWriter& record) {
 
 }  // namespace
 
-bool SaveKeyState(const char* parent, const char* name, RecordWriter& record) {
+bool SaveKeyState(HKEY root, const char* parent, const char* name, RecordWriter& record) {
   RegKey parentKey, key;
   bool absent = false;
-  if (!parentKey.OpenForReading(HKEY_LOCAL_MACHINE, parent, &absent) ||
+  if (!parentKey.OpenForReading(root, parent, &absent) ||
       !key.OpenForReading(parentKey.get(), name, &absent)) {
     if (!absent) return false;
     record.AddNumber(0);

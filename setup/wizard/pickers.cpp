@@ -51,9 +51,10 @@ void BrowseDestination(HWND display) {
 
 void BrowseProgramGroup(HWND edit) {
   char chosen[MAX_PATH];
-  if (!PickFolder(edit, CSIDL_PROGRAMS, GroupTitle, chosen, chosen)) return;
+  const int programsFolder = RunPlaces().programs;
+  if (!PickFolder(edit, programsFolder, GroupTitle, chosen, chosen)) return;
   char programs[MAX_PATH];
-  bool programsKnown = GetSpecialFolderPath(edit, CSIDL_PROGRAMS, programs);
+  bool programsKnown = GetSpecialFolderPath(edit, programsFolder, programs);
   CopyText(setupState.programGroup,
            GroupRelativeToPrograms(chosen, programsKnown ? programs : nullptr));
   SetWindowTextA(edit, setupState.programGroup);

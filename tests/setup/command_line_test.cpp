@@ -20,6 +20,9 @@ std::string Describe(const SetupOptions& options) {
   std::string text = ModeName(options.mode);
   if (options.help) text += " help";
   if (options.noDesktop) text += " nodesktop";
+  if (options.scope == ScopeSwitch::AllUsers) text += " allusers";
+  if (options.scope == ScopeSwitch::CurrentUser) text += " currentuser";
+  if (options.scope == ScopeSwitch::Both) text += " bothscopes";
   if (options.hasDestination) text += " D[" + std::string(options.destination) + "]";
   if (options.hasGroup) text += " GROUP[" + std::string(options.group) + "]";
   if (options.hasLog) text += " LOG[" + std::string(options.log) + "]";
@@ -31,6 +34,7 @@ std::string Describe(const SetupOptions& options) {
     case CommandLineFault::NotOurs: text += " | not ours: "; break;
     case CommandLineFault::BadValue: text += " | bad value: "; break;
     case CommandLineFault::TwoModes: text += " | two modes: "; break;
+    case CommandLineFault::TwoScopes: text += " | two scopes: "; break;
   }
   return text + options.faultArgument;
 }
@@ -92,6 +96,25 @@ TEST(SetupCommandLine, TellsWhatIsNotOursOrNotUsable) {
       {"/S /D=C:\\Games/Tavlo", "silent | bad value: /D=C:\\Games/Tavlo"},
       {"/Y /S /Z", "silent | not ours: /Y"},
       {"/S /NODESKTOP /X /GROUP=Cards", "silent nodesktop GROUP[Cards] | not ours: /X"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Describe(ParseSetupCommandLine(c.line)), c.read) << c.line;
+}
+
+// Whom to install for: either switch in any letter case, given twice or not; both at once
+// choose neither and are a fault, which /S and /P refuse.
+TEST(SetupCommandLine, ReadsTheScopeSwitches) {
+  const struct {
+    const char* line;
+    const char* read;
+  } cases[] = {
+      {"/ALLUSERS", "wizard allusers"},
+      {"/s /allusers", "silent allusers"},
+      {"/P /CurrentUser", "progress currentuser"},
+      {"/currentuser /CURRENTUSER /S", "silent currentuser"},
+      {"/S /ALLUSERS /CURRENTUSER", "silent bothscopes | two scopes: /CURRENTUSER"},
+      {"/CURRENTUSER /ALLUSERS /CURRENTUSER", "wizard bothscopes | two scopes: /ALLUSERS"},
+      {"/ALLUSER /S", "silent | not ours: /ALLUSER"},
+      {"/S /D=C:\\Games\\Tavlo /ALLUSERS", "silent | bad value: /D=C:\\Games\\Tavlo /ALLUSERS"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(ParseSetupCommandLine(c.line)), c.read) << c.line;
 }

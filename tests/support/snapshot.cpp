@@ -87,9 +87,9 @@ Snapshot FileSnapshot(const std::vector<std::string>& folders,
   return lines;
 }
 
-Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view) {
+Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view, HKEY root) {
   Snapshot lines;
-  for (const std::string& key : keys) WalkKey(HKEY_LOCAL_MACHINE, key, key, view, lines);
+  for (const std::string& key : keys) WalkKey(root, key, key, view, lines);
   return lines;
 }
 

@@ -18,10 +18,11 @@ using Snapshot = std::set<std::string>;
 Snapshot FileSnapshot(const std::vector<std::string>& folders,
                       const std::vector<std::string>& skip = {});
 
-// Every key ("key\") and value ("key\name = type:data") below each key of
-// HKEY_LOCAL_MACHINE, the keys themselves included: in this program's view, or with view
-// MachineView in the machine's own (tests/support/registry_view.h).
-Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view = 0);
+// Every key ("key\") and value ("key\name = type:data") below each key of root
+// (HKEY_LOCAL_MACHINE unless given), the keys themselves included: in this program's view,
+// or with view MachineView in the machine's own (tests/support/registry_view.h).
+Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view = 0,
+                     HKEY root = HKEY_LOCAL_MACHINE);
 
 // What an install may touch: the files below the folders given (its destinations), the
 // Programs and desktop folders, the maker's common folder and its folder of common

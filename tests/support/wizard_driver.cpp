@@ -19,9 +19,24 @@ HWND Page(HWND sheet) {
 
 }  // namespace
 
+bool AnswerScopeQuestion(HWND question) {
+  const LRESULT proposal = SendMessageA(question, DM_GETDEFID, 0, 0);
+  if (HIWORD(proposal) != DC_HASDEFID) return false;
+  driver::Press(question, LOWORD(proposal));
+  return driver::WaitForClose(question);
+}
+
 HWND WaitForSheet(DWORD processId, DWORD timeoutMs) {
-  // Told by its Next button, not by its title, which the warning dialogs share.
-  HWND sheet = driver::WaitForDialog(nullptr, NextButton, processId, timeoutMs);
+  // Told by its Next button, not by its title, which the warning dialogs share. A run that
+  // nothing else tells whom to install for asks that first: answered with its proposal, as
+  // a user who presses Enter does.
+  HWND sheet = nullptr;
+  driver::WaitUntil([&] {
+    if (HWND question = driver::WaitForDialog(nullptr, IDC_SCOPE_TEXT, processId, 0))
+      AnswerScopeQuestion(question);
+    sheet = driver::WaitForDialog(nullptr, NextButton, processId, 0);
+    return sheet != nullptr;
+  }, timeoutMs);
   // The sheet shows before the buttons that its first page posts take effect; that page has
   // no Back.
   if (sheet != nullptr) WaitForButton(sheet, BackButton, false);

@@ -23,8 +23,13 @@ constexpr int FinishButton = 0x3025;
 constexpr int DividerLine = 0x3026;
 
 // The wizard of the process (0: this one), once it shows with the buttons of its first
-// page; null after timeoutMs.
+// page; null after timeoutMs. The question of whom to install for, when it comes first, is
+// answered with its proposal.
 HWND WaitForSheet(DWORD processId = 0, DWORD timeoutMs = 30000);
+
+// Presses the proposed (default) button of the question of whom to install for, and waits
+// until it closes; false when it has none or stays.
+bool AnswerScopeQuestion(HWND question);
 
 // The template id of the page shown (101 to 106), or 0.
 int CurrentPage(HWND sheet);

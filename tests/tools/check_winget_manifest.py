@@ -57,17 +57,24 @@ def main():
     installer = manifests["installer"]
     with open(program, "rb") as built:
         digest = hashlib.sha256(built.read()).hexdigest()
-    entry = installer["Installers"][0]
-    check(len(installer["Installers"]) == 1 and entry["Architecture"] == "x86", "one x86 installer")
-    check(entry["InstallerUrl"] == URL, "the URL")
-    check(entry["InstallerSha256"].lower() == digest, "the SHA-256 is not the program's")
-    check(installer["InstallerType"] == "exe" and installer["Scope"] == "machine", "type, scope")
+    # One program, two installers: for all users it runs as its invoker and starts itself
+    # with administrator rights; for the user alone it must not run elevated.
+    scopes = {"machine": ("/ALLUSERS", "elevatesSelf"),
+              "user": ("/CURRENTUSER", "elevationProhibited")}
+    entries = installer["Installers"]
+    check(sorted(entry["Scope"] for entry in entries) == sorted(scopes), "one installer a scope")
+    for entry in entries:
+        switch, elevation = scopes[entry["Scope"]]
+        check(entry["Architecture"] == "x86", "x86 installers")
+        check(entry["InstallerUrl"] == URL, "the URL")
+        check(entry["InstallerSha256"].lower() == digest, "the SHA-256 is not the program's")
+        check(entry.get("ElevationRequirement") == elevation, "elevation of " + entry["Scope"])
+        check(entry["InstallerSwitches"] == {
+            "Interactive": switch, "Silent": "/S " + switch,
+            "SilentWithProgress": "/P " + switch, "InstallLocation": "/D=<INSTALLPATH>",
+            "Log": '/LOG="<LOGPATH>"'}, "switches of " + entry["Scope"])
+    check(installer["InstallerType"] == "exe" and "Scope" not in installer, "type, scope")
     check(installer["InstallModes"] == ["interactive", "silent", "silentWithProgress"], "modes")
-    # The program runs as its invoker and starts itself with administrator rights.
-    check(installer.get("ElevationRequirement") == "elevatesSelf", "elevation")
-    check(installer["InstallerSwitches"] == {"Silent": "/S", "SilentWithProgress": "/P",
-                                             "InstallLocation": "/D=<INSTALLPATH>",
-                                             "Log": '/LOG="<LOGPATH>"'}, "switches")
     codes = {code["InstallerReturnCode"] for code in installer["ExpectedReturnCodes"]}
     check(codes == EXIT_CODES, "return codes %s" % sorted(codes))
     check(installer["AppsAndFeaturesEntries"] == [{

@@ -1,0 +1,89 @@
+#include "common/install_scope.h"
+
+#include <knownfolders.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include "common/owners.h"
+#include "common/product.h"
+#include "common/system_dll.h"
+#include "common/system_paths.h"
+#include "common/text.h"
+
+namespace {
+
+const int kMachineShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS,
+                                       CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, -1};
+const int kUserShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, -1};
+
+// The shortcuts go to the Programs and desktop folders of the user who runs Setup in both
+// scopes, as they always did for all users.
+const ScopePlaces kAllUsers = {
+    InstallScope::AllUsers,
+    HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", false,
+    CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, kMachineShortcutFolders,
+    CSIDL_COMMON_APPDATA, "application data of all users",
+    true, true};
+const ScopePlaces kCurrentUser = {
+    InstallScope::CurrentUser,
+    HKEY_CURRENT_USER, "HKEY_CURRENT_USER", true,
+    CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, kUserShortcutFolders,
+    CSIDL_LOCAL_APPDATA, "local application data of the user",
+    false, false};
+
+// The user's program files folder as the shell names it; Windows before 7, and Wine, may
+// not know it, and then it is where Windows 7 puts it, Programs in the local application
+// data.
+bool KnownUserProgramFiles(char (&out)[MAX_PATH]) {
+  auto known = SYSTEM_FUNCTION(GetModuleHandleA("shell32.dll"), SHGetKnownFolderPath);
+  TaskText wide;
+  if (known != nullptr &&
+      SUCCEEDED(known(FOLDERID_UserProgramFiles, KF_FLAG_DONT_VERIFY, nullptr, wide.out())) &&
+      WideCharToMultiByte(CP_ACP, 0, wide.get(), -1, out, MAX_PATH, nullptr, nullptr) > 0)
+    return true;
+  char local[MAX_PATH];
+  return SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                    local)) &&
+         FormatText(out, MAX_PATH, "%s\\Programs", local);
+}
+
+}  // namespace
+
+const ScopePlaces& ScopePlacesOf(InstallScope scope) {
+  return scope == InstallScope::CurrentUser ? kCurrentUser : kAllUsers;
+}
+
+const char* RegistryRootName(HKEY root) {
+  return root == HKEY_CURRENT_USER ? kCurrentUser.rootName : kAllUsers.rootName;
+}
+
+bool UserProgramFiles(char (&out)[MAX_PATH]) {
+  char given[MAX_PATH];
+  return KnownUserProgramFiles(given) && CanonicalPath(given, out, sizeof out);
+}
+
+bool DefaultDestinationOf(InstallScope scope, char* out, size_t size) {
+  char folder[MAX_PATH];
+  bool ok = scope == InstallScope::AllUsers
+                ? CopyText(out, size, DefaultDestination)
+                : UserProgramFiles(folder) &&
+                      FormatText(out, size, "%s\\%s", folder, ProductName);
+  if (!ok && size > 0) out[0] = '\0';
+  return ok;
+}
+
+bool CurrentUserSid(char (&out)[SidTextSize]) {
+  Handle token;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  token.Reset(opened);
+  union {
+    TOKEN_USER user;
+    BYTE room[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+  } info;
+  DWORD size = 0;
+  LocalMemory text;
+  return GetTokenInformation(token.get(), TokenUser, &info, sizeof info, &size) &&
+         ConvertSidToStringSidA(info.user.User.Sid, reinterpret_cast<char**>(text.out())) &&
+         CopyText(out, static_cast<const char*>(text.get()));
+}

@@ -1,0 +1,246 @@
+// Setup.exe and Uninstall.exe for the user alone: the question of whom to install for, the
+// switches that answer it, an earlier installation that decides it, and an install, a
+// cancelled and a killed run and an uninstall in the user's own places, started with the
+// limited token (tests/flows/elevation_flow_test.cpp) as a user without administrator
+// rights. Nothing of the machine's (Program Files, HKEY_LOCAL_MACHINE, the common folders)
+// changes at any step, and none of it needs an elevated process.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "common/exit_codes.h"
+#include "common/owners.h"
+#include "common/product.h"
+#include "recovery/journal_place.h"
+#include "resources/ids.h"
+#include "tests/flows/setup_run.h"
+#include "tests/flows/starting_points.h"
+#include "tests/support/driver.h"
+#include "tests/support/files.h"
+#include "tests/support/host_path.h"
+#include "tests/support/kill_at_call.h"
+#include "tests/support/program_run.h"
+#include "tests/support/snapshot.h"
+#include "tests/support/system.h"
+#include "tests/support/wizard_driver.h"
+
+namespace {
+
+const std::string kAppPath = std::string(AppPathsKey) + "\\" + ProductExeName;
+const std::string kUninstallEntry = std::string(UninstallKey) + "\\" + ProductName;
+
+std::string LocalAppData() { return SpecialFolder(CSIDL_LOCAL_APPDATA); }
+// Where an installation for the user alone goes unless the user chooses another folder.
+std::string UserDestination() { return LocalAppData() + "\\Programs\\" + ProductName; }
+
+// Everything of the machine's that an install for all users changes, and more: all of
+// Program Files, the machine's journal place, everyone's Programs and desktop folders, the
+// product's keys under HKEY_LOCAL_MACHINE and the machine's run key.
+Snapshot MachineSnapshot() {
+  Snapshot lines = FileSnapshot({SpecialFolder(CSIDL_PROGRAM_FILES),
+                                 SpecialFolder(CSIDL_COMMON_APPDATA) + "\\" + ProductPublisher,
+                                 SpecialFolder(CSIDL_COMMON_PROGRAMS),
+                                 SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY)});
+  for (const std::string& line : KeySnapshot({kAppPath, kUninstallEntry, MachineRunKey}))
+    lines.insert("HKLM\\" + line);
+  return lines;
+}
+
+// The user's own places that an install for the user alone changes.
+Snapshot UserSnapshot() {
+  Snapshot lines = FileSnapshot({LocalAppData() + "\\Programs",
+                                 LocalAppData() + "\\" + ProductPublisher,
+                                 SpecialFolder(CSIDL_PROGRAMS),
+                                 SpecialFolder(CSIDL_DESKTOPDIRECTORY)});
+  for (const std::string& line :
+       KeySnapshot({kAppPath, kUninstallEntry, MachineRunKey}, 0, HKEY_CURRENT_USER))
+    lines.insert("HKCU\\" + line);
+  return lines;
+}
+
+// A value of the product's keys below root; "(none)" when it cannot be read.
+std::string KeyText(HKEY root, const std::string& key, const char* name) {
+  RegKey opened;
+  char text[MAX_PATH];
+  return opened.OpenForReading(root, key.c_str()) && opened.GetText(name, text, sizeof text)
+             ? text
+             : "(none)";
+}
+
+// Removes what an installation for the user alone leaves, whatever state a test left it in.
+void RemoveUsersInstallation() {
+  DeleteTree(UserDestination());
+  DeleteTree(LocalAppData() + "\\" + ProductPublisher);
+  DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\" + DefaultProgramGroup);
+  DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + ProductName + ".lnk").c_str());
+  for (const std::string& key : {kAppPath, kUninstallEntry, std::string(MachineRunKey)})
+    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+}
+
+class ScopeFlow : public testing::Test {
+ protected:
+  void SetUp() override {
+    flows::CleanUp();
+    RemoveUsersInstallation();
+    machine_ = MachineSnapshot();
+    user_ = UserSnapshot();
+  }
+  void TearDown() override {
+    RemoveUsersInstallation();
+    flows::CleanUp();
+  }
+  // Nothing of the machine's has changed since the test began.
+  void ExpectMachineUntouched(const char* step) {
+    EXPECT_EQ(Differences(machine_, MachineSnapshot()), "") << step;
+  }
+  // The user's places are as they were when the test began.
+  void ExpectUserAsBefore(const char* step) {
+    EXPECT_EQ(Differences(user_, UserSnapshot()), "") << step;
+  }
+  // Neither the machine's places nor the user's have changed since the test began.
+  void ExpectNothingChanged(const char* step) {
+    ExpectMachineUntouched(step);
+    ExpectUserAsBefore(step);
+  }
+  // The question of a run started as the user, once it shows.
+  static HWND WaitForQuestion(SetupRun& setup) {
+    return driver::WaitForDialog("Tavlo Installation", IDC_SCOPE_TEXT, setup.id());
+  }
+  // Setup /S for the user alone, as the user without administrator rights: installed, in
+  // one process.
+  void InstallForTheUser() {
+    SetupRun setup("/S /CURRENTUSER", "", RunAs::LimitedUser);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.WaitForExit(), ExitSuccess);
+  }
+
+  Snapshot machine_, user_;
+};
+
+}  // namespace
+
+// The whole round as a user without administrator rights: Setup puts everything in the
+// user's places without a process of administrator rights, and its uninstaller, started as
+// that user from the Uninstall entry's command, takes it all away again. At neither step
+// does anything of the machine's change.
+TEST_F(ScopeFlow, InstallAndUninstallForTheUserLeaveTheMachineAsItWas) {
+  InstallForTheUser();
+  ExpectMachineUntouched("after the install");
+  const std::string destination = UserDestination();
+  EXPECT_TRUE(FileExists(destination + "\\" + ProductExeName));
+  EXPECT_TRUE(FileExists(destination + "\\Uninstall.dat"));
+  EXPECT_EQ(KeyText(HKEY_CURRENT_USER, kAppPath, nullptr),
+            destination + "\\" + ProductExeName);
+  EXPECT_EQ(KeyText(HKEY_CURRENT_USER, kUninstallEntry, "InstallLocation"), destination);
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + ProductName + ".lnk"));
+  EXPECT_FALSE(DirectoryExists(LocalAppData() + "\\" + ProductPublisher))
+      << "the journal's place stayed after the run";
+  {
+    ProgramRun uninstall(destination + "\\Uninstall.exe", "/S", "", nullptr,
+                         RunAs::LimitedUser);
+    ASSERT_TRUE(uninstall.started());
+    EXPECT_EQ(uninstall.WaitForExit(), ExitSuccess);
+  }
+  ExpectNothingChanged("after the uninstall");
+}
+
+// The question comes in the process the user started, before the wizard, proposing all
+// users to an administrator (the limited token is an administrator's); "Install for me
+// only" goes on in that same process, never elevated, and proposes the user's program
+// files folder.
+TEST_F(ScopeFlow, TheQuestionComesFirstAndForMeOnlyStaysInTheUsersProcess) {
+  SetupRun setup("", "", RunAs::LimitedUser, ScopeQuestion::Leave);
+  HWND question = WaitForQuestion(setup);
+  ASSERT_NE(question, nullptr) << "Setup " << setup.Fate();
+  EXPECT_EQ(driver::ControlText(question, IDC_SCOPE_ALL_USERS), "Install for all users");
+  EXPECT_EQ(driver::ControlText(question, IDC_SCOPE_CURRENT_USER), "Install for me only");
+  const LRESULT proposal = SendMessageA(question, DM_GETDEFID, 0, 0);
+  EXPECT_EQ(LOWORD(proposal), IDC_SCOPE_ALL_USERS);
+  driver::Press(question, IDC_SCOPE_CURRENT_USER);
+  HWND sheet = wizard::WaitForSheet(setup.id());
+  ASSERT_NE(sheet, nullptr) << "Setup " << setup.Fate();
+  EXPECT_TRUE(ChildrenOf(setup.id(), "Setup.exe").empty()) << "an elevated process started";
+  wizard::GoToDestination(sheet);
+  EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), UserDestination());
+  wizard::CancelAndExit(sheet, setup.id());
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
+  ExpectNothingChanged("after the cancelled wizard");
+}
+
+// Cancel in the question ends the run before it changed anything.
+TEST_F(ScopeFlow, CancelInTheQuestionChangesNothing) {
+  SetupRun setup("", "", RunAs::LimitedUser, ScopeQuestion::Leave);
+  HWND question = WaitForQuestion(setup);
+  ASSERT_NE(question, nullptr) << "Setup " << setup.Fate();
+  driver::Press(question, IDCANCEL);
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
+  ExpectNothingChanged("after Cancel");
+}
+
+// An installation for the user decides the next run's scope: the wizard comes without the
+// question, proposing the installation's folder, and a switch that names all users is
+// refused as an incompatible installation; both switches at once are a bad command line.
+TEST_F(ScopeFlow, AnEarlierInstallationDecidesAndAContradictingSwitchIsRefused) {
+  InstallForTheUser();
+  {
+    SetupRun again("", "", RunAs::LimitedUser, ScopeQuestion::Leave);
+    HWND sheet = driver::WaitForDialog(nullptr, wizard::NextButton, again.id());
+    ASSERT_NE(sheet, nullptr) << "no wizard without the question: " << driver::WindowsOf(again.id());
+    wizard::GoToDestination(sheet);
+    EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), UserDestination());
+    wizard::CancelAndExit(sheet, again.id());
+    EXPECT_EQ(again.WaitForExit(), ExitUserCancelled);
+  }
+  const struct {
+    const char* arguments;
+    int code;
+  } cases[] = {
+      {"/S /ALLUSERS", ExitProductVersion},
+      {"/P /allusers", ExitProductVersion},
+      {"/S /CURRENTUSER /ALLUSERS", ExitBadCommandLine},
+  };
+  for (const auto& c : cases) {
+    SetupRun refused(c.arguments, "", RunAs::LimitedUser);
+    EXPECT_EQ(refused.WaitForExit(), c.code) << c.arguments;
+  }
+  ExpectMachineUntouched("after the refused runs");
+}
+
+// A run for the user cancelled in its progress window is rolled back whole: the user's
+// places as they were, the machine's never touched.
+TEST_F(ScopeFlow, ACancelledRunForTheUserLeavesNothing) {
+  SetupRun setup("/P /CURRENTUSER", "", RunAs::LimitedUser);
+  std::thread user = driver::CancelInstallWhenStatus("Copying ", setup.id());
+  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
+  user.join();
+  ExpectNothingChanged("after the rollback");
+}
+
+// A run for the user killed as it writes the registry is undone by the next start from
+// the user's own journal; the machine's is never made.
+TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
+  {
+    KillAtCall kill(HostPath(SETUP_EXE_PATH), "/S /CURRENTUSER",
+                    {"advapi32.dll", "RegCreateKeyExA", 1,
+                     [](const std::string& key) { return key == ProductExeName; }});
+    ASSERT_NE(kill.WaitForStart(), 0u);
+    ASSERT_TRUE(kill.WaitForKill()) << "the run ended before the call";
+  }
+  ExpectMachineUntouched("after the kill");
+  EXPECT_TRUE(FileExists(LocalAppData() + "\\" + ProductPublisher + "\\Tavlo Setup\\Journal.dat"));
+  {
+    SetupRun next;
+    const std::string message = AcknowledgeMessage(next.id());
+    EXPECT_NE(message.find("put back as it was"), std::string::npos) << message;
+    HWND sheet = wizard::WaitForSheet(next.id());
+    ASSERT_NE(sheet, nullptr) << "the next start " << next.Fate();
+    ExpectUserAsBefore("once the next start carried out the journal");
+    wizard::CancelAndExit(sheet, next.id());
+    EXPECT_EQ(next.WaitForExit(), ExitUserCancelled);
+  }
+  ExpectMachineUntouched("after the next start");
+}
