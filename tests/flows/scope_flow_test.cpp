@@ -226,7 +226,8 @@ TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
   {
     KillAtCall kill(HostPath(SETUP_EXE_PATH), "/S /CURRENTUSER",
                     {"advapi32.dll", "RegCreateKeyExA", 1,
-                     [](const std::string& key) { return key == ProductExeName; }});
+                     [](const std::string& key) { return key == ProductExeName; }},
+                    RunAs::LimitedUser);
     ASSERT_NE(kill.WaitForStart(), 0u);
     ASSERT_TRUE(kill.WaitForKill()) << "the run ended before the call";
   }

@@ -89,14 +89,14 @@ struct Debuggee {
   bool killed = false;       // ended at the call
 };
 
-// Started under the debugger as the flows' programs run (DefaultRunAs), with what it starts:
+// Started under the debugger with the token as names, and with what it starts:
 // the elevated process it hands its run to comes under the debugger from its first
 // instruction, never attached to. processId is then the process's.
-bool StartDebugged(DWORD& processId, std::string& commandLine) {
+bool StartDebugged(DWORD& processId, std::string& commandLine, RunAs as) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  const bool limited = DefaultRunAs() == RunAs::LimitedUser;
+  const bool limited = as == RunAs::LimitedUser;
   Handle token(limited ? LimitedToken() : nullptr);
   if ((limited && !token.valid()) ||
       !CreateProcessAsUserA(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE,
@@ -173,8 +173,9 @@ DWORD OnException(Debuggee& debuggee, const CallToKillAt& call, const DEBUG_EVEN
 }  // namespace
 
 KillAtCall::KillAtCall(const std::string& program, const std::string& arguments,
-                       CallToKillAt call)
+                       CallToKillAt call, RunAs as)
     : call_(std::move(call)),
+      as_(as),
       debugger_(&KillAtCall::Debug, this, "\"" + program + "\" " + arguments) {}
 
 KillAtCall::~KillAtCall() {
@@ -201,7 +202,7 @@ bool KillAtCall::WaitForKill(DWORD timeoutMs) {
 // processes it starts, to the thread that started it.
 void KillAtCall::Debug(std::string commandLine) {
   DWORD processId = 0;
-  if (!StartDebugged(processId, commandLine)) {
+  if (!StartDebugged(processId, commandLine, as_)) {
     ended_ = true;
     return;
   }

@@ -5,7 +5,7 @@
 // the program stops there, and either ends the program (TerminateProcess, as Task Manager
 // does) or lets the call go on and puts the breakpoint back.
 //
-// A program started without administrator rights (DefaultRunAs in program_run.h) starts
+// A program started without administrator rights (RunAs in program_run.h) starts
 // itself again with them and waits; that elevated process, which does the run, is started
 // under the debugger too, as what the program starts, and the call is watched in both: the
 // process that makes it is the one ended, and the program then ends with its code.
@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/program_run.h"
+
 struct CallToKillAt {
   const char* dll;       // "kernel32.dll"
   const char* function;  // "DeleteFileA", as the program imports it
@@ -36,8 +38,9 @@ struct CallToKillAt {
 class KillAtCall {
  public:
   // Starts program (a Windows path) with the arguments under the debugger, as the flows'
-  // programs run (DefaultRunAs).
-  KillAtCall(const std::string& program, const std::string& arguments, CallToKillAt call);
+  // programs run (DefaultRunAs) unless the test says as whom.
+  KillAtCall(const std::string& program, const std::string& arguments, CallToKillAt call,
+             RunAs as = DefaultRunAs());
   KillAtCall(const KillAtCall&) = delete;
   KillAtCall& operator=(const KillAtCall&) = delete;
   // Ends the program if it still runs.
@@ -56,6 +59,7 @@ class KillAtCall {
   void Debug(std::string commandLine);
 
   CallToKillAt call_;
+  RunAs as_;
   std::atomic<DWORD> processId_{0};
   std::atomic<bool> started_{false};
   std::atomic<bool> ended_{false};
