@@ -22,8 +22,12 @@ bool KeyNames(InstallScope scope, const char* installDir) {
 }  // namespace
 
 InstallScope InstallationScope(const char* installDir) {
-  if (KeyNames(InstallScope::CurrentUser, installDir)) return InstallScope::CurrentUser;
+  // The machine's key first: only administrators write it, and a run for the user alone
+  // never does, whereas the user's key is the user's to write, also one that names an
+  // installation for all users and would have its uninstall go without the rights, the
+  // claim and the keys of that installation.
   if (KeyNames(InstallScope::AllUsers, installDir)) return InstallScope::AllUsers;
+  if (KeyNames(InstallScope::CurrentUser, installDir)) return InstallScope::CurrentUser;
   char userPrograms[MAX_PATH];
   return UserProgramFiles(userPrograms) && IsBelow(installDir, userPrograms)
              ? InstallScope::CurrentUser
