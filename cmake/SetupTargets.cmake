@@ -2,7 +2,15 @@
 
 if(CMAKE_CROSSCOMPILING)
   # Small and self-contained: no MinGW runtime DLL travels with any program we build.
-  add_compile_options(-Os -ffunction-sections -fdata-sections)
+  # -Oz picks the shorter encoding even where it costs an instruction more; inlining a
+  # function that has one caller, which GCC does whatever its size, made the programs
+  # larger (measured: 450 bytes of Setup, 80 of the uninstaller).
+  add_compile_options(-Oz -fno-inline-functions-called-once -ffunction-sections -fdata-sections)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # 32-bit Windows promises a stack aligned to 4 bytes, not 16; the code keeps no more
+    # (no SSE here), which spares the adjustments around every call.
+    add_compile_options(-mpreferred-stack-boundary=2)
+  endif()
   add_link_options(-static -Wl,--gc-sections)
   # Only the programs' own links optimise across files (setup_link_time_optimised).
   add_link_options(-fno-use-linker-plugin)
