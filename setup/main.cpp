@@ -211,12 +211,20 @@ int DecideScope(HWND owner, const SetupOptions& options) {
     return ExitProductVersion;
   }
   if (choice.outcome == ScopeOutcome::Ask) {
-    const bool answered = AskScope(owner, setupState.scope);
+    const ScopeAnswer answer = AskScope(owner, setupState.scope);
+    // A question that could not be asked is a failure, not the user's Cancel.
+    if (answer == ScopeAnswer::NotShown) {
+      ReportSystemError(owner, GetLastError(),
+                        "Can't show the question of whom to install for");
+      return ExitFailed;
+    }
     LogLine("Question: install for all users or for you alone? Answer: %s",
-            !answered                                     ? "Cancel"
-            : setupState.scope == InstallScope::AllUsers ? "all users"
-                                                          : "for me only");
-    if (!answered) return ExitUserCancelled;
+            answer == ScopeAnswer::Cancelled  ? "Cancel"
+            : answer == ScopeAnswer::AllUsers ? "all users"
+                                              : "for me only");
+    if (answer == ScopeAnswer::Cancelled) return ExitUserCancelled;
+    setupState.scope =
+        answer == ScopeAnswer::AllUsers ? InstallScope::AllUsers : InstallScope::CurrentUser;
   }
   LogLine("Installation for: %s",
           setupState.scope == InstallScope::AllUsers ? "all users" : "the current user alone");

@@ -39,12 +39,14 @@ INT_PTR CALLBACK ScopeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-bool AskScope(HWND owner, InstallScope& scope) {
-  const int proposed =
-      scope == InstallScope::AllUsers ? IDC_SCOPE_ALL_USERS : IDC_SCOPE_CURRENT_USER;
-  INT_PTR chosen = DialogBoxParamA(setupState.instance, MAKEINTRESOURCEA(IDD_SCOPE), owner,
-                                   ScopeDialogProc, LPARAM(proposed));
-  if (chosen != IDC_SCOPE_ALL_USERS && chosen != IDC_SCOPE_CURRENT_USER) return false;
-  scope = chosen == IDC_SCOPE_ALL_USERS ? InstallScope::AllUsers : InstallScope::CurrentUser;
-  return true;
+ScopeAnswer AskScope(HWND owner, InstallScope proposed) {
+  const int button =
+      proposed == InstallScope::AllUsers ? IDC_SCOPE_ALL_USERS : IDC_SCOPE_CURRENT_USER;
+  switch (DialogBoxParamA(setupState.instance, MAKEINTRESOURCEA(IDD_SCOPE), owner,
+                          ScopeDialogProc, LPARAM(button))) {
+    case IDC_SCOPE_ALL_USERS: return ScopeAnswer::AllUsers;
+    case IDC_SCOPE_CURRENT_USER: return ScopeAnswer::CurrentUser;
+    case IDCANCEL: return ScopeAnswer::Cancelled;
+    default: return ScopeAnswer::NotShown;  // -1, or 0 for an owner that is no window
+  }
 }

@@ -5,7 +5,13 @@
 
 #include "common/install_scope_kind.h"
 
-// Shows the question, owned by owner, with the button of scope as the proposal (the default
-// button, which has the focus). True with scope set to the user's choice; false when the
-// user cancelled, or the dialog could not be shown (scope then unchanged).
-bool AskScope(HWND owner, InstallScope& scope);
+enum class ScopeAnswer {
+  AllUsers,
+  CurrentUser,
+  Cancelled,  // Cancel, Escape or the close box
+  NotShown,   // the dialog could not be made: a failure, GetLastError tells why
+};
+
+// Shows the question, owned by owner, with the button of proposed as the proposal (the
+// default button, which has the focus), and returns the user's answer.
+ScopeAnswer AskScope(HWND owner, InstallScope proposed);
