@@ -21,12 +21,11 @@ bool ProcessStart(HANDLE process, FILETIME& start) {
 // Whether the process's token is the limited half of an administrator's pair, which Windows
 // gives a process started without the prompt.
 bool IsLimitedToken() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  Handle owned(token);
+  Handle token;
+  if (!OpenOwnToken(token)) return false;
   TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
   DWORD size = 0;
-  return GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+  return GetTokenInformation(token.get(), TokenElevationType, &type, sizeof type, &size) &&
          type == TokenElevationTypeLimited;
 }
 
@@ -44,13 +43,13 @@ bool HasAdministratorRights() {
 }
 
 bool IsAdministratorsMember() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  Handle owned(token);
+  Handle token;
+  if (!OpenOwnToken(token)) return false;
   DWORD size = 0;
-  GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+  GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size);
   std::unique_ptr<BYTE[]> room(new (std::nothrow) BYTE[size]);
-  if (size == 0 || !room || !GetTokenInformation(token, TokenGroups, room.get(), size, &size))
+  if (size == 0 || !room ||
+      !GetTokenInformation(token.get(), TokenGroups, room.get(), size, &size))
     return false;
   const TOKEN_GROUPS* groups = reinterpret_cast<const TOKEN_GROUPS*>(room.get());
   for (DWORD i = 0; i < groups->GroupCount; ++i)

@@ -74,9 +74,7 @@ bool DefaultDestinationOf(InstallScope scope, char* out, size_t size) {
 
 bool CurrentUserSid(char (&out)[SidTextSize]) {
   Handle token;
-  HANDLE opened = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
-  token.Reset(opened);
+  if (!OpenOwnToken(token)) return false;
   union {
     TOKEN_USER user;
     BYTE room[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];

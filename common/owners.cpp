@@ -107,3 +107,9 @@ InheritOnly::~InheritOnly() {
   if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
   if (memory_ != nullptr) HeapFree(GetProcessHeap(), 0, memory_);
 }
+
+bool OpenOwnToken(Handle& token) {
+  HANDLE opened = nullptr;
+  token.Reset(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened) ? opened : nullptr);
+  return token.valid();
+}

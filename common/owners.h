@@ -69,6 +69,10 @@ class Handle {
   HANDLE handle_;
 };
 
+// The access token of this process, opened to be queried, into token. False when it cannot
+// be opened; token then holds nothing.
+bool OpenOwnToken(Handle& token);
+
 // A security descriptor made from its text form (SDDL), freed once: the permissions of a
 // folder that must not take its parent's.
 class SecurityDescriptor {
