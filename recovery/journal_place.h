@@ -86,10 +86,11 @@ bool OpenJournalFile(const JournalPlace& place, Handle& journal);
 // Whether the journal's folder is itself, reached through no link.
 bool IsOwnFolder(const JournalPlace& place);
 
-// Whether what the open journal says may be acted on: only administrators and the system (and
-// in a user's place that user) can have written it. A volume that keeps no permissions at all (a FAT volume; under Wine, which
-// maps them onto the Unix owner and mode) protects nothing on it, the installation neither:
-// there the journal counts as trustworthy as the rest.
+// Whether what the open journal says may be acted on: only administrators and the system
+// (and in a user's place that user) can have written it. A volume that keeps no permissions
+// at all (a FAT volume; under Wine, which maps them onto the Unix owner and mode) protects
+// nothing on it, the installation neither: there the journal counts as trustworthy as the
+// rest.
 bool IsTrustworthy(HANDLE journal, const JournalPlace& place);
 
 // Whether the journal is the last run's: its id is the one in the run key.

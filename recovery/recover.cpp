@@ -106,7 +106,8 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
     report.outcome = RecoveryReport::Outcome::RolledForward;
   } else if (scan.records > 0) {
     // What is not undone yet stays in the journal, for the next start.
-    if (!UndoJournal(bytes.data(), scan, place.root, file.get(), report)) return Unfinished(report, "");
+    if (!UndoJournal(bytes.data(), scan, place.root, file.get(), report))
+      return Unfinished(report, "");
     report.outcome = RecoveryReport::Outcome::RolledBack;
   }
   file.Reset(nullptr);

@@ -159,8 +159,8 @@ bool UndoJournal(const uint8_t* bytes, const JournalScan& scan, HKEY root, HANDL
   if (!offsets) return false;
   size_t count = 0;
   JournalRecord record;
-  for (size_t at = JournalHeaderSize; count < scan.records && ReadRecord(bytes, scan.end, at, record);
-       at = record.next)
+  for (size_t at = JournalHeaderSize;
+       count < scan.records && ReadRecord(bytes, scan.end, at, record); at = record.next)
     offsets[count++] = at;
   while (count > 0) {
     if (!ReadRecord(bytes, scan.end, offsets[--count], record)) continue;

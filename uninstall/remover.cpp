@@ -87,8 +87,9 @@ void MarkWhatIsGone(RemovalPlan& plan, HKEY root) {
   for (Action& action : plan) {
     bool open = action.outcome == Outcome::Pending || action.outcome == Outcome::Stayed;
     if (!open || action.target == Target::Ignored) continue;
-    bool gone = IsPathTarget(action.target) ? !PathExists(action.text)
-                                            : !KeyExists(root, ParentKey(action.target), action.text);
+    bool gone = IsPathTarget(action.target)
+                    ? !PathExists(action.text)
+                    : !KeyExists(root, ParentKey(action.target), action.text);
     if (gone) action.outcome = Outcome::Absent;
   }
 }

@@ -17,10 +17,10 @@ namespace {
 
 constexpr const char* kRegistryError = "Error while updating the Registry";
 
-// A sub-key of parent below the root of the run's scope, created or opened, and recorded in the log as soon
-// as it exists, before any value is written. The journal notes it as it was before (absent,
-// or another installation's), so that a run that does not finish puts it back. The sub-key
-// is closed before its parent.
+// A sub-key of parent below the root of the run's scope, created or opened, and recorded in
+// the log as soon as it exists, before any value is written. The journal notes it as it was
+// before (absent, or another installation's), so that a run that does not finish puts it
+// back. The sub-key is closed before its parent.
 class RecordedKey {
  public:
   bool Create(const char* parent, const char* name, const char* tag) {

@@ -173,7 +173,8 @@ void Journal::Rollback() {
   RecoveryReport report;
   // Out of memory, a file of the run that can neither go nor move, or the journal on disk
   // that could not be cut: what is not undone yet stays there for the next start.
-  if (!UndoJournal(bytes_.data(), scan, place_.root, file_.valid() ? file_.get() : nullptr, report)) {
+  if (!UndoJournal(bytes_.data(), scan, place_.root, file_.valid() ? file_.get() : nullptr,
+                   report)) {
     LogLine("Rollback stopped: the rest is undone when Setup or the uninstaller starts next");
     return;
   }
@@ -183,7 +184,9 @@ void Journal::Rollback() {
 
 bool Journal::Commit() {
   RecordWriter committed(Change::Committed);
-  if (!FlushWrittenFiles(bytes_) || !FlushWrittenKeys(bytes_, place_.root) || !Append(committed)) return false;
+  if (!FlushWrittenFiles(bytes_) || !FlushWrittenKeys(bytes_, place_.root) ||
+      !Append(committed))
+    return false;
   JournalScan scan = ScanJournal(bytes_.data(), bytes_.size());
   RecoveryReport report;
   FinishJournal(bytes_.data(), scan, report);

@@ -189,7 +189,8 @@ TEST_F(ScopeFlow, AnEarlierInstallationDecidesAndAContradictingSwitchIsRefused) 
   {
     SetupRun again("", "", RunAs::LimitedUser, ScopeQuestion::Leave);
     HWND sheet = driver::WaitForDialog(nullptr, wizard::NextButton, again.id());
-    ASSERT_NE(sheet, nullptr) << "no wizard without the question: " << driver::WindowsOf(again.id());
+    ASSERT_NE(sheet, nullptr) << "no wizard without the question: "
+                              << driver::WindowsOf(again.id());
     wizard::GoToDestination(sheet);
     EXPECT_EQ(wizard::PageText(sheet, IDC_DESTINATION_DISPLAY), UserDestination());
     wizard::CancelAndExit(sheet, again.id());

@@ -122,7 +122,8 @@ TEST(SetupCommandLine, ReadsTheScopeSwitches) {
 // Values too long for the wizard's own fields are refused, never cut into another name.
 TEST(SetupCommandLine, RefusesValuesLongerThanTheirFields) {
   std::string group(258, 'g');
-  EXPECT_EQ(Describe(ParseSetupCommandLine(("/GROUP=" + group).c_str())), "wizard GROUP[" + group + "]");
+  EXPECT_EQ(Describe(ParseSetupCommandLine(("/GROUP=" + group).c_str())),
+            "wizard GROUP[" + group + "]");
   SetupOptions longer = ParseSetupCommandLine(("/GROUP=" + group + "g").c_str());
   EXPECT_FALSE(longer.hasGroup);
   EXPECT_EQ(longer.fault, CommandLineFault::BadValue);

@@ -72,7 +72,9 @@ bool WaitForButton(HWND sheet, int buttonId, bool enabled, DWORD timeoutMs) {
   return driver::WaitUntil([&] { return ButtonEnabled(sheet, buttonId) == enabled; }, timeoutMs);
 }
 
-std::string PageText(HWND sheet, int controlId) { return driver::ControlText(Page(sheet), controlId); }
+std::string PageText(HWND sheet, int controlId) {
+  return driver::ControlText(Page(sheet), controlId);
+}
 
 bool PageChecked(HWND sheet, int controlId) {
   return SendDlgItemMessageA(Page(sheet), controlId, BM_GETCHECK, 0, 0) == BST_CHECKED;
