@@ -14,15 +14,18 @@
 
 namespace {
 
-// The procedure of every warning dialog; they differ only in their text control. Any
-// command ends the dialog with its id: the buttons 6 and 7, and 2 from Escape or the close
-// box.
-template <int TextControl>
+// The procedure of every warning dialog; they differ only in their text control, and each
+// has one of the four text ids. Any command ends the dialog with its id: the buttons 6 and
+// 7, and 2 from Escape or the close box.
 INT_PTR CALLBACK WarningDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  static const int kTextControls[] = {IDC_OTHER_DIRECTORY_TEXT, IDC_DOWNGRADE_TEXT,
+                                      IDC_CONFIRM_CANCEL_TEXT, IDC_INCOMPATIBLE_TEXT};
   switch (message) {
     case WM_INITDIALOG:
       ExpandPlaceholders(dialog);
-      ExpandPlaceholders(GetDlgItem(dialog, TextControl));
+      for (int id : kTextControls) {
+        if (HWND text = GetDlgItem(dialog, id)) ExpandPlaceholders(text);
+      }
       return TRUE;  // the focus goes to the first tab stop: the default button 7
     case WM_COMMAND:
       EndDialog(dialog, LOWORD(wParam));
@@ -33,13 +36,14 @@ INT_PTR CALLBACK WarningDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 // The id of the button that ended the dialog; anything else when it could not be shown.
-INT_PTR ShowWarning(HWND owner, int dialogId, DLGPROC procedure) {
-  return DialogBoxParamA(setupState.instance, MAKEINTRESOURCEA(dialogId), owner, procedure, 0);
+INT_PTR ShowWarning(HWND owner, int dialogId) {
+  return DialogBoxParamA(setupState.instance, MAKEINTRESOURCEA(dialogId), owner,
+                         WarningDialogProc, 0);
 }
 
 // The version warnings, where button 7 is Exit Setup.
-bool WarnOrExit(HWND owner, int dialogId, DLGPROC procedure) {
-  INT_PTR choice = ShowWarning(owner, dialogId, procedure);
+bool WarnOrExit(HWND owner, int dialogId) {
+  INT_PTR choice = ShowWarning(owner, dialogId);
   if (choice == IDC_WARNING_DEFAULT) PostQuitMessage(0);
   return choice == IDC_WARNING_OTHER;
 }
@@ -132,13 +136,11 @@ void DestinationTooLongText(char* out, size_t size) {
 }
 
 bool ConfirmCancel(HWND owner) {
-  return ShowWarning(owner, IDD_CONFIRM_CANCEL,
-                     WarningDialogProc<IDC_CONFIRM_CANCEL_TEXT>) == IDC_WARNING_OTHER;
+  return ShowWarning(owner, IDD_CONFIRM_CANCEL) == IDC_WARNING_OTHER;
 }
 
 bool WarnOtherDirectory(HWND owner) {
-  INT_PTR choice = ShowWarning(owner, IDD_WARN_OTHER_DIRECTORY,
-                               WarningDialogProc<IDC_OTHER_DIRECTORY_TEXT>);
+  INT_PTR choice = ShowWarning(owner, IDD_WARN_OTHER_DIRECTORY);
   if (choice == IDC_WARNING_DEFAULT) {
     CopyText(setupState.destinationDir, setupState.installedDir);
     // The display draws destinationDir; setting its text makes it redraw.
@@ -148,9 +150,9 @@ bool WarnOtherDirectory(HWND owner) {
 }
 
 bool WarnDowngrade(HWND owner) {
-  return WarnOrExit(owner, IDD_WARN_DOWNGRADE, WarningDialogProc<IDC_DOWNGRADE_TEXT>);
+  return WarnOrExit(owner, IDD_WARN_DOWNGRADE);
 }
 
 bool WarnIncompatible(HWND owner) {
-  return WarnOrExit(owner, IDD_WARN_INCOMPATIBLE, WarningDialogProc<IDC_INCOMPATIBLE_TEXT>);
+  return WarnOrExit(owner, IDD_WARN_INCOMPATIBLE);
 }
