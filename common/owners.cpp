@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -92,7 +93,7 @@ SecurityDescriptor::~SecurityDescriptor() {
 InheritOnly::InheritOnly(HANDLE handle) : handle_(handle) {
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  memory_ = size != 0 ? HeapAlloc(GetProcessHeap(), 0, size) : nullptr;
+  memory_ = size != 0 ? std::malloc(size) : nullptr;
   auto list = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_);
   if (list == nullptr || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
   list_ = list;
@@ -105,7 +106,7 @@ InheritOnly::InheritOnly(HANDLE handle) : handle_(handle) {
 
 InheritOnly::~InheritOnly() {
   if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
-  if (memory_ != nullptr) HeapFree(GetProcessHeap(), 0, memory_);
+  std::free(memory_);
 }
 
 bool OpenOwnToken(Handle& token) {

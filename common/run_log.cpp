@@ -45,7 +45,8 @@ bool OpenRunLog(const char* path, bool append) {
   logFile.Reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-  if (append && logFile.valid()) SetFilePointer(logFile.get(), 0, nullptr, FILE_END);
+  if (append && logFile.valid())
+    SetFilePointerEx(logFile.get(), LARGE_INTEGER{}, nullptr, FILE_END);
   return logFile.valid();
 }
 

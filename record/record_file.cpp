@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -58,10 +59,10 @@ RecordState LoadRecord(const char* path, Rxml& root) {
   Handle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return RecordState::Unreadable;
-  DWORD high = 0;
-  DWORD size = GetFileSize(file.get(), &high);
-  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return RecordState::Unreadable;
-  if (high != 0 || size > MaxRecordSize) return RecordState::Damaged;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file.get(), &length)) return RecordState::Unreadable;
+  if (uint64_t(length.QuadPart) > MaxRecordSize) return RecordState::Damaged;
+  DWORD size = DWORD(length.QuadPart);
   std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]);
   DWORD read = 0;
   if (!bytes || !ReadFile(file.get(), bytes.get(), size, &read, nullptr) || read != size)

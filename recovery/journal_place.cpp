@@ -273,7 +273,7 @@ class RunKey {
   // Deleted once it holds nothing.
   void DeleteWhenEmpty(const JournalPlace& place) {
     DWORD keys = 1, values = 1;
-    if (RegQueryInfoKeyA(key_.get(), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values,
+    if (RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values,
                          nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
         keys != 0 || values != 0)
       return;

@@ -13,10 +13,10 @@ bool RequestPipeName(DWORD firstProcessId, char (&out)[64]) {
 bool WaitForEventOrEnd(HANDLE event, HANDLE process, DWORD timeoutMs) {
   HANDLE handles[2] = {process, event};
   DWORD count = event != nullptr ? 2 : 1;
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  const DWORD start = GetTickCount();
   for (;;) {
-    ULONGLONG now = GetTickCount64();
-    DWORD wait = timeoutMs == INFINITE ? INFINITE : DWORD(now < deadline ? deadline - now : 0);
+    DWORD elapsed = GetTickCount() - start;  // right across the counter's wrap after 49 days
+    DWORD wait = timeoutMs == INFINITE ? INFINITE : elapsed < timeoutMs ? timeoutMs - elapsed : 0;
     DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0) return false;
     if (woken == WAIT_OBJECT_0 + 1 && count == 2) return true;

@@ -21,7 +21,9 @@ bool Below(const char* path, const char* folder) {
 bool BelowProgramFiles(const char* path) {
   char folder[MAX_PATH];
   for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86})
-    if (SHGetSpecialFolderPathA(nullptr, folder, csidl, FALSE) && Below(path, folder)) return true;
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) &&
+        Below(path, folder))
+      return true;
   DWORD length = GetEnvironmentVariableA("ProgramW6432", folder, sizeof folder);
   return length > 0 && length < sizeof folder && Below(path, folder);
 }
