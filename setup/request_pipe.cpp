@@ -16,7 +16,8 @@ bool WaitForEventOrEnd(HANDLE event, HANDLE process, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     DWORD elapsed = GetTickCount() - start;  // right across the counter's wrap after 49 days
-    DWORD wait = timeoutMs == INFINITE ? INFINITE : elapsed < timeoutMs ? timeoutMs - elapsed : 0;
+    DWORD left = elapsed < timeoutMs ? timeoutMs - elapsed : 0;
+    DWORD wait = timeoutMs == INFINITE ? INFINITE : left;
     DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0) return false;
     if (woken == WAIT_OBJECT_0 + 1 && count == 2) return true;
