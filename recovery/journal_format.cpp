@@ -65,22 +65,38 @@ class Fields {
   const uint8_t* end_;
 };
 
-// Only the product's own two keys are ever saved: a record naming another key did not come
-// from Setup, and carrying it out would let a file rewrite any part of the registry.
-bool IsProductKey(const char* parent, const char* name) {
-  return (EqualsNoCase(parent, AppPathsKey) && EqualsNoCase(name, ProductExeName)) ||
-         (EqualsNoCase(parent, UninstallKey) && EqualsNoCase(name, ProductName));
+// Whether parent\name is the key at path.
+bool IsKeyAt(const char* path, const char* parent, const char* name) {
+  const size_t length = strlen(parent);
+  return StartsWithNoCase(path, parent) && path[length] == '\\' &&
+         EqualsNoCase(path + length + 1, name);
+}
+
+// Only the keys a run writes are ever saved: the product's own two, with their earlier
+// values; and the App Paths and Uninstall keys that hold them, which Windows makes below a
+// user's root only once some program registered itself there, so that a run makes the one
+// missing and notes it as absent before. A record naming another key, or one of those two
+// as there before, did not come from Setup: carrying it out would let a file rewrite any
+// part of the registry.
+bool IsKeySetupWrites(const JournalRecord& record) {
+  if ((EqualsNoCase(record.path, AppPathsKey) && EqualsNoCase(record.other, ProductExeName)) ||
+      (EqualsNoCase(record.path, UninstallKey) && EqualsNoCase(record.other, ProductName)))
+    return true;
+  return !record.existed && record.valuesSize == 0 &&
+         (IsKeyAt(AppPathsKey, record.path, record.other) ||
+          IsKeyAt(UninstallKey, record.path, record.other));
 }
 
 // The key, whether it existed, and its values, which fill the rest of the payload.
 bool ReadKeyFields(Fields& fields, const uint8_t* end, JournalRecord& record) {
   uint32_t existed = 0;
   if (!fields.NextText(record.path) || !fields.NextText(record.other) ||
-      !fields.NextNumber(existed) || existed > 1 || !IsProductKey(record.path, record.other))
+      !fields.NextNumber(existed) || existed > 1)
     return false;
   record.existed = existed == 1;
   record.values = fields.at();
   record.valuesSize = size_t(end - fields.at());
+  if (!IsKeySetupWrites(record)) return false;
   // Every value must read whole, to the last byte.
   KeyValues values(record);
   KeyValue value;
@@ -208,6 +224,14 @@ const uint8_t* RecordWriter::Finish() {
   Put32(header, uint32_t(length));
   Put32(header + 4, ~uint32_t(length));
   Put32(header + 8, Checksum(header + RecordHeaderSize, length));
+  // Read back as the next start reads it: a record it would not take (a key it does not
+  // know, say) would make the whole journal damage there, and nothing of the run would be
+  // undone. Refused here, the change it announces is never made.
+  JournalRecord record;
+  if (CheckRecord(bytes_.data(), bytes_.size(), 0, record) != Check::Whole) {
+    ok_ = false;
+    return nullptr;
+  }
   return bytes_.data();
 }
 

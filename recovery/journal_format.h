@@ -79,7 +79,8 @@ class RecordWriter {
   void AddBytes(const void* bytes, uint32_t size);
   void AddNumber(uint32_t number);
   bool ok() const { return ok_; }
-  // The whole record, its header with the checksum included; null when not ok().
+  // The whole record, its header with the checksum included; null when not ok(), or when
+  // the record would not read back as ScanJournal reads it (then ok() is false from now on).
   const uint8_t* Finish();
   size_t size() const { return bytes_.size(); }
 

@@ -14,6 +14,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::string kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kCurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
 
 void Add(Bytes& to, const uint8_t* bytes, size_t size) { to.insert(to.end(), bytes, bytes + size); }
 
@@ -129,6 +130,12 @@ TEST(JournalFormat, EveryRecordReadsBackAsWritten) {
        kAppPaths.c_str(), "Tavlo.exe", true},
       {"a key that was not there", KeyRecord(kUninstall, "TAVLO", false, {}), Change::Key,
        kUninstall.c_str(), "TAVLO", false},
+      // Below a user's root Windows makes these only once some program registered itself
+      // there: a run makes the one missing.
+      {"App Paths, made by the run", KeyRecord(kCurrentVersionKey, "App Paths", false, {}),
+       Change::Key, kCurrentVersionKey.c_str(), "App Paths", false},
+      {"the Uninstall key, made by the run", KeyRecord(kCurrentVersionKey, "uninstall", false, {}),
+       Change::Key, kCurrentVersionKey.c_str(), "uninstall", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -213,51 +220,69 @@ TEST(JournalFormat, AFlippedByteBeforeTheLastRecordIsDamage) {
   }
 }
 
-// A record whose checksum holds but that Setup never writes is no cut: damage, even last.
-// Above all a key other than the product's two, which a planted journal would use to
-// rewrite any part of the registry.
+std::string Text(const std::string& text) { return text + '\0'; }
+const std::string kWasThere("\1\0\0\0", 4), kWasAbsent("\0\0\0\0", 4);
+
+// Records whose bytes could be as written (the checksum holds) but that Setup never writes:
+// a change, its fields, and bytes after them that are no whole field. Above all a key other
+// than those a run writes, which a planted journal would use to rewrite any part of the
+// registry.
+const struct {
+  const char* title;
+  uint8_t change;
+  std::vector<std::string> fields;
+  std::string tail;
+} kNeverWritten[] = {
+    {"an unknown change", 99, {}, ""},
+    {"an empty path", uint8_t(Change::Written), {""}, ""},
+    {"a path without its terminator", uint8_t(Change::Written), {"C:\\"}, ""},
+    {"a field too many", uint8_t(Change::Written), {Text("C:\\a"), Text("C:\\b")}, ""},
+    {"the Run key", uint8_t(Change::Key),
+     {Text(kCurrentVersionKey + "\\Run"), Text("Tavlo"), kWasAbsent}, ""},
+    {"another program's App Paths", uint8_t(Change::Key),
+     {Text(kAppPaths), Text("Notepad.exe"), kWasThere}, ""},
+    {"App Paths itself, as there before", uint8_t(Change::Key),
+     {Text(kCurrentVersionKey), Text("App Paths"), kWasThere}, ""},
+    {"the Uninstall key, absent but with values", uint8_t(Change::Key),
+     {Text(kCurrentVersionKey), Text("Uninstall"), kWasAbsent, Utf16(u"Path"), kWasThere, "C:"},
+     ""},
+    {"a key one level too high", uint8_t(Change::Key),
+     {Text("Software\\Microsoft\\Windows"), Text("CurrentVersion"), kWasAbsent}, ""},
+    // The last value's data says it holds more than the payload does.
+    {"a value cut short", uint8_t(Change::Key),
+     {Text(kAppPaths), Text("Tavlo.exe"), kWasThere, Utf16(u"Path"), kWasThere},
+     std::string("\x09\0\0\0C:", 6)},
+};
+
+// A record Setup never writes is no cut: damage, even last.
 TEST(JournalFormat, ARecordSetupNeverWritesIsDamage) {
-  Bytes unknownChange = {99};
-  Bytes emptyPath = {uint8_t(Change::Written), 0, 0, 0, 0};
-  Bytes unterminated = {uint8_t(Change::Written), 3, 0, 0, 0, 'C', ':', '\\'};
-  Bytes twoTexts = PathRecord(Change::Written, "C:\\a", "C:\\b");
-  const struct {
-    const char* title;
-    Bytes record;
-  } cases[] = {
-      {"an unknown change", RawRecord(unknownChange)},
-      {"an empty path", RawRecord(emptyPath)},
-      {"a path without its terminator", RawRecord(unterminated)},
-      {"a field too many", twoTexts},
-      {"the Run key", KeyRecord("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Tavlo",
-                                false, {})},
-      {"another program's App Paths", KeyRecord(kAppPaths, "Notepad.exe", true, {})},
-      {"a value cut short", Bytes()},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kNeverWritten) {
     SCOPED_TRACE(c.title);
-    Bytes record = c.record;
-    if (record.empty()) {
-      // The last value's data says it holds more than the payload does.
-      Bytes payload = {uint8_t(Change::Key)};
-      auto field = [&payload](const std::string& bytes) {
-        uint32_t size = uint32_t(bytes.size());
-        for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(size >> (8 * i)));
-        payload.insert(payload.end(), bytes.begin(), bytes.end());
-      };
-      field(kAppPaths + '\0');
-      field(std::string("Tavlo.exe\0", 10));
-      field(std::string("\1\0\0\0", 4));
-      field(Utf16(u"Path"));
-      field(std::string("\1\0\0\0", 4));
-      payload.insert(payload.end(), {9, 0, 0, 0, 'C', ':'});
-      record = RawRecord(payload);
+    Bytes payload = {c.change};
+    for (const std::string& field : c.fields) {
+      for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(field.size() >> (8 * i)));
+      payload.insert(payload.end(), field.begin(), field.end());
     }
+    payload.insert(payload.end(), c.tail.begin(), c.tail.end());
+    const Bytes record = RawRecord(payload);
     for (const Bytes& journal : {Join({Header(), record}), Join({Header(), record, kLast})}) {
       JournalScan scan = Scan(journal);
       EXPECT_EQ(scan.state, JournalState::Damaged);
       EXPECT_EQ(scan.damageAt, JournalHeaderSize);
     }
+  }
+}
+
+// The writer and the scan read one format: a record the scan would call damage, the writer
+// refuses to finish, so that a run never makes the change such a record would announce.
+TEST(JournalFormat, AWriterRefusesWhatTheScanWouldCallDamage) {
+  for (const auto& c : kNeverWritten) {
+    if (!c.tail.empty()) continue;  // bytes no field of a writer's can hold
+    SCOPED_TRACE(c.title);
+    RecordWriter writer{Change(c.change)};
+    for (const std::string& field : c.fields) writer.AddBytes(field.data(), uint32_t(field.size()));
+    EXPECT_EQ(writer.Finish(), nullptr);
+    EXPECT_FALSE(writer.ok());
   }
 }
 
