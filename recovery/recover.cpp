@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "common/file_error.h"
+#include "common/install_scope.h"
 #include "common/owners.h"
+#include "common/run_log.h"
 #include "common/text.h"
 #include "recovery/journal_format.h"
 #include "recovery/journal_place.h"
@@ -65,6 +67,8 @@ RecoveryReport KeptAside(Handle& file, const JournalPlace& place,
   return report;
 }
 
+void LogChangedItem(const char* line) { LogLine("Stays as it is: %s", line); }
+
 RecoveryReport Unfinished(RecoveryReport& report, const char* blocked) {
   report.outcome = RecoveryReport::Outcome::Unfinished;
   if (report.blocked[0] == '\0') CopyText(report.blocked, blocked);
@@ -95,6 +99,13 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
   bool tooLarge = IsTooLarge(file.get());
   if (!tooLarge && !ReadWhole(file.get(), bytes)) return Unfinished(report, place.path);
   const JournalScan scan = ScanJournal(bytes.data(), bytes.size());
+  // Nothing of a damaged journal is carried out, not even its whole records before the
+  // damage: what follows them cannot be read, and might be the run's commit, after which
+  // undoing them would delete a finished installation whose earlier files are gone already.
+  // The user learns what stays.
+  if (scan.state == JournalState::Damaged)
+    NoteChangedItems(bytes.data(), scan.damageAt, RegistryRootName(place.root), report,
+                     LogChangedItem);
   if (tooLarge || scan.state == JournalState::Damaged || scan.state == JournalState::Foreign)
     return KeptAside(file, place, RecoveryReport::Outcome::Damaged, report);
   // One of another run than the last would undo what a later run did.

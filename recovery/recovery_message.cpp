@@ -1,5 +1,7 @@
 #include "recovery/recovery_message.h"
 
+#include <cstring>
+
 #include "common/exit_codes.h"
 #include "common/text.h"
 
@@ -15,6 +17,8 @@ constexpr const char* RolledForwardText =
 constexpr const char* DamagedText =
     "The last run of Tavlo Setup was interrupted, and the record of what it had changed is "
     "damaged, so nothing was undone. The record has been kept as:\n\n%s";
+constexpr const char* StayingText = "\n\nWhat that run may have changed stays as it is:\n%s";
+constexpr const char* MoreStayingText = "\nand %d more";
 constexpr const char* NotTrustedText =
     "A record of an interrupted run of Tavlo Setup was found where other users could have "
     "changed it, so nothing was done with it. It has been kept as:\n\n%s";
@@ -71,6 +75,8 @@ bool RecoveryMessage(const RecoveryReport& report, char* out, size_t size) {
       break;
     case RecoveryReport::Outcome::Damaged:
       FormatText(out, size, DamagedText, report.kept);
+      if (report.staying[0] != '\0') AppendText(out, size, StayingText, report.staying);
+      if (report.moreStaying > 0) AppendText(out, size, MoreStayingText, report.moreStaying);
       return true;
     case RecoveryReport::Outcome::NotTrusted:
       FormatText(out, size, NotTrustedText, report.kept);
@@ -91,4 +97,72 @@ bool RecoveryMessage(const RecoveryReport& report, char* out, size_t size) {
 
 int ExitCodeAfterRecovery(const RecoveryReport& report, int code) {
   return code == ExitSuccess && report.restartNeeded ? ExitRestartNeeded : code;
+}
+
+bool ChangedItems::InMadeFolder(size_t before, const char* path) const {
+  JournalRecord record;
+  for (size_t at = JournalHeaderSize; at < before && ReadRecord(bytes_, end_, at, record);
+       at = record.next) {
+    const size_t length = strlen(record.path);
+    if (record.change == Change::CreatedFolder && StartsWithNoCase(path, record.path) &&
+        path[length] == '\\')
+      return true;
+  }
+  return false;
+}
+
+bool ChangedItems::Next(char* out, size_t size) {
+  JournalRecord record;
+  while (ReadRecord(bytes_, end_, at_, record)) {
+    const size_t offset = at_;
+    at_ = record.next;
+    bool fits = true;
+    switch (record.change) {
+      case Change::CreatedFolder:
+        if (InMadeFolder(offset, record.path)) continue;
+        fits = FormatText(out, size, "%s, a folder it made, with what it wrote there",
+                          record.path);
+        break;
+      case Change::Written:
+        if (InMadeFolder(offset, record.path)) continue;
+        fits = FormatText(out, size, "%s, a file it wrote", record.path);
+        break;
+      case Change::KeptAside:
+        fits = FormatText(out, size, "%s: the earlier file is kept as %s", record.path,
+                          record.other);
+        break;
+      case Change::Moved:
+        fits = FormatText(out, size, "%s, moved to %s", record.path, record.other);
+        break;
+      case Change::Key:
+        fits = FormatText(out, size, "%s\\%s\\%s, a registry key it %s", rootName_,
+                          record.path, record.other, record.existed ? "changed" : "made");
+        break;
+      case Change::RemoveOnCommit:
+      case Change::Committed:
+        continue;
+    }
+    if (fits) return true;
+    ++tooLong_;
+  }
+  return false;
+}
+
+void NoteChangedItems(const uint8_t* bytes, size_t end, const char* rootName,
+                      RecoveryReport& report, void (*each)(const char* line)) {
+  ChangedItems items(bytes, end, rootName);
+  char line[3 * MaxTextSize];
+  char* staying = report.staying;
+  const size_t room = sizeof report.staying;
+  while (items.Next(line, sizeof line)) {
+    if (each != nullptr) each(line);
+    const size_t used = strlen(staying);
+    // Whole lines only: the count says how many more there are.
+    if (report.moreStaying > 0 ||
+        !FormatText(staying + used, room - used, "%s%s", used > 0 ? "\n" : "", line)) {
+      staying[used] = '\0';
+      ++report.moreStaying;
+    }
+  }
+  report.moreStaying += items.tooLong();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "recovery/journal_format.h"
 
 // Either program, started while Setup or Uninstall of Tavlo runs.
 constexpr const char* AlreadyRunningText =
@@ -32,7 +35,44 @@ struct RecoveryReport {
   bool restartNeeded = false;  // something waits for the next restart of Windows
   char kept[520] = "";     // Damaged, NotTrusted and OtherRun: where the journal was kept
   char blocked[520] = "";  // Unfinished: the file in use or out of reach
+  // Damaged: what the whole records before the damage say the run may have changed, a line
+  // an item (ChangedItems), as many as fit whole; the rest counted.
+  char staying[1024] = "";
+  int moreStaying = 0;
 };
+
+// The items of what a run may have changed, one line each, from the whole records of its
+// journal up to end (the damage of a damaged one): each folder it made with what it wrote
+// there as one item, the files it wrote elsewhere, the earlier files it kept aside and
+// where, the files it moved, the registry keys below the root rootName. Told to the user
+// when the journal is damaged: nothing of it is undone, and the user learns what stays.
+class ChangedItems {
+ public:
+  ChangedItems(const uint8_t* bytes, size_t end, const char* rootName)
+      : bytes_(bytes), end_(end), rootName_(rootName) {}
+  // The next item's line into out[size]; false after the last. A line that does not fit
+  // is passed over whole, never cut (a path cut names another file), and counted.
+  bool Next(char* out, size_t size);
+  int tooLong() const { return tooLong_; }
+
+ private:
+  bool InMadeFolder(size_t before, const char* path) const;
+
+  const uint8_t* bytes_;
+  size_t end_;
+  const char* rootName_;
+  size_t at_ = JournalHeaderSize;
+  int tooLong_ = 0;
+};
+
+// Adds the changed items of the journal up to end to report.staying, as many as fit whole,
+// and counts the rest; each item's whole line also goes to each (the run's log) when not
+// null.
+void NoteChangedItems(const uint8_t* bytes, size_t end, const char* rootName,
+                      RecoveryReport& report, void (*each)(const char* line));
+
+// Room for the longest message: the kept journal's path and a damaged one's items included.
+constexpr size_t RecoveryMessageSize = 2048;
 
 // The one message that tells the user what was done, into out[size]. False, with out empty,
 // when there is nothing to tell.

@@ -175,7 +175,7 @@ int AlreadyRunning(const char* commandLine, const SetupOptions& options, bool lo
 // places it may have changed. ExitSuccess to go on, else the run's code: nothing else may
 // change those places before a later start has put the rest back.
 int RecoverPlaces(InstallScope scope, RecoveryReport& report) {
-  char message[1024];
+  char message[RecoveryMessageSize];
   report = RecoverUnfinishedRun(scope, message, sizeof message);
   const bool unfinished = report.outcome == RecoveryReport::Outcome::Unfinished;
   if (message[0] != '\0') TellUser(message, unfinished);

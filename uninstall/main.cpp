@@ -115,7 +115,7 @@ int Run(Options& options, const char* commandLine) {
     return HandOverToElevatedProcess(options, commandLine, claim.get());
   RecoveryReport recovery;
   if (!options.copy) {
-    char message[1024];
+    char message[RecoveryMessageSize];
     recovery = RecoverUnfinishedRun(scope, message, sizeof message);
     const bool unfinished = recovery.outcome == RecoveryReport::Outcome::Unfinished;
     if (message[0] != '\0') Tell(options, message, unfinished);
