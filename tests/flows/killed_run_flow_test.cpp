@@ -247,13 +247,22 @@ TEST_F(KilledRunJournal, AJournalCutInsideItsLastRecordIsUndoneWithoutIt) {
   EXPECT_EQ(message.rfind(kRolledBack, 0), 0u) << message;
 }
 
-// Damage before the last record: nothing it says can be relied on. Nothing is done, the
-// journal is kept as it is under a name the message gives, and Setup goes on.
+// Damage before the last record: what follows it cannot be relied on. Nothing is done, the
+// journal is kept as it is under a name the message gives, the message names what the
+// records before the damage say stays, and Setup goes on.
 TEST_F(KilledRunJournal, ADamagedJournalIsKeptAndNotActedOn) {
   flows::Prepare(Start::Fresh);
   RunKilledAt(Start::Fresh, KillAt::MidPayload);
   std::string journal = ReadFileText(JournalPath());
-  journal[JournalHeaderSize + 30] ^= 0x10;
+  // A byte of the third record: the run's folder and its first file are whole before it.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(journal.data());
+  JournalRecord record;
+  size_t third = JournalHeaderSize;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(ReadRecord(bytes, journal.size(), third, record));
+    third = record.next;
+  }
+  journal[third + 30] ^= 0x10;
   ASSERT_TRUE(WriteFileText(JournalPath(), journal));
   const Snapshot killed = FileSnapshot({flows::kDefault});
 
@@ -265,7 +274,9 @@ TEST_F(KilledRunJournal, ADamagedJournalIsKeptAndNotActedOn) {
               EXPECT_FALSE(FileExists(JournalPath()));
             }),
             "The last run of Tavlo Setup was interrupted, and the record of what it had changed "
-            "is damaged, so nothing was undone. The record has been kept as:\n\n" + kept);
+            "is damaged, so nothing was undone. The record has been kept as:\n\n" + kept +
+                "\n\nWhat that run may have changed stays as it is:\n" + flows::kDefault +
+                ", a folder it made, with what it wrote there");
 }
 
 // The uninstaller, started after the kill (the earlier installation's, which the run had not

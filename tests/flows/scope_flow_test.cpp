@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "common/exit_codes.h"
 #include "common/owners.h"
@@ -22,6 +24,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
+#include "tests/support/journal_dump.h"
 #include "tests/support/kill_at_call.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
@@ -34,6 +37,10 @@ const std::string kAppPath = std::string(AppPathsKey) + "\\" + ProductExeName;
 const std::string kUninstallEntry = std::string(UninstallKey) + "\\" + ProductName;
 
 std::string LocalAppData() { return SpecialFolder(CSIDL_LOCAL_APPDATA); }
+// The folder of the journal of the user's runs.
+std::string UsersJournalFolder() {
+  return LocalAppData() + "\\" + ProductPublisher + "\\Tavlo Setup";
+}
 // Where an installation for the user alone goes unless the user chooses another folder.
 std::string UserDestination() { return LocalAppData() + "\\Programs\\" + ProductName; }
 
@@ -81,6 +88,41 @@ void RemoveUsersInstallation() {
     RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
+// What a fresh profile lacks until some program makes it: the user's program files folder,
+// and the App Paths and Uninstall keys below HKEY_CURRENT_USER. A run for the user alone
+// makes the ones missing, an uninstall leaves them (other programs share them); a test puts
+// them back as it found them, so that the next test meets the prefix as it was, and a test
+// that needs a fresh profile can have one.
+class UsersSharedPlaces {
+ public:
+  UsersSharedPlaces()
+      : programs_(DirectoryExists(Programs())),
+        appPaths_(Key(AppPathsKey)),
+        uninstall_(Key(UninstallKey)) {}
+  // Takes away those of them that hold nothing, as in a fresh profile.
+  static void MakeFresh() {
+    RemoveDirectoryA(Programs().c_str());
+    for (const char* key : {AppPathsKey, UninstallKey}) RegDeleteKeyA(HKEY_CURRENT_USER, key);
+  }
+  void PutBack() const {
+    if (!programs_) RemoveDirectoryA(Programs().c_str());
+    else MakeDirectories(Programs());
+    for (const auto& [key, there] : {std::pair{AppPathsKey, appPaths_}, {UninstallKey, uninstall_}}) {
+      RegKey made;
+      if (there) made.Create(HKEY_CURRENT_USER, key);
+      else RegDeleteKeyA(HKEY_CURRENT_USER, key);  // only when it holds no key
+    }
+  }
+
+ private:
+  static std::string Programs() { return LocalAppData() + "\\Programs"; }
+  static bool Key(const char* key) {
+    RegKey opened;
+    return opened.OpenForReading(HKEY_CURRENT_USER, key);
+  }
+  bool programs_, appPaths_, uninstall_;
+};
+
 class ScopeFlow : public testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +133,7 @@ class ScopeFlow : public testing::Test {
   }
   void TearDown() override {
     RemoveUsersInstallation();
+    shared_.PutBack();
     flows::CleanUp();
   }
   // Nothing of the machine's has changed since the test began.
@@ -119,6 +162,7 @@ class ScopeFlow : public testing::Test {
   }
 
   Snapshot machine_, user_;
+  const UsersSharedPlaces shared_;
 };
 
 }  // namespace
@@ -212,13 +256,19 @@ TEST_F(ScopeFlow, AnEarlierInstallationDecidesAndAContradictingSwitchIsRefused) 
 }
 
 // A run for the user cancelled in its progress window is rolled back whole: the user's
-// places as they were, the machine's never touched.
+// places as they were, the machine's never touched. In a fresh profile too, once the run
+// has made the user's App Paths and Uninstall keys.
 TEST_F(ScopeFlow, ACancelledRunForTheUserLeavesNothing) {
-  SetupRun setup("/P /CURRENTUSER", "", RunAs::LimitedUser);
-  std::thread user = driver::CancelInstallWhenStatus("Copying ", setup.id());
-  EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
-  user.join();
-  ExpectNothingChanged("after the rollback");
+  for (const char* status : {"Copying ", "Creating icons"}) {
+    SCOPED_TRACE(status);
+    UsersSharedPlaces::MakeFresh();
+    user_ = UserSnapshot();
+    SetupRun setup("/P /CURRENTUSER", "", RunAs::LimitedUser);
+    std::thread user = driver::CancelInstallWhenStatus(status, setup.id());
+    EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
+    user.join();
+    ExpectNothingChanged("after the rollback");
+  }
 }
 
 // A run for the user killed as it writes the registry is undone by the next start from
@@ -233,11 +283,13 @@ TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
     ASSERT_TRUE(kill.WaitForKill()) << "the run ended before the call";
   }
   ExpectMachineUntouched("after the kill");
-  EXPECT_TRUE(FileExists(LocalAppData() + "\\" + ProductPublisher + "\\Tavlo Setup\\Journal.dat"));
+  const std::string journal = ReadFileText(UsersJournalFolder() + "\\Journal.dat");
+  EXPECT_FALSE(journal.empty());
   {
     SetupRun next;
     const std::string message = AcknowledgeMessage(next.id());
-    EXPECT_NE(message.find("put back as it was"), std::string::npos) << message;
+    EXPECT_NE(message.find("put back as it was"), std::string::npos)
+        << message << "\nThe killed run's " << DescribeJournal(journal);
     HWND sheet = wizard::WaitForSheet(next.id());
     ASSERT_NE(sheet, nullptr) << "the next start " << next.Fate();
     ExpectUserAsBefore("once the next start carried out the journal");
@@ -246,3 +298,117 @@ TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
   }
   ExpectMachineUntouched("after the next start");
 }
+
+namespace {
+
+// The journal's writes a run for the user can be killed at: the header, as the journal is
+// made; a record, the one that follows the App Paths key the run made where a fresh profile
+// has none (so that the journal ends with that key's record); the commit.
+enum class JournalWrite { Header, ARecord, Commit };
+
+std::string WriteName(JournalWrite write) {
+  switch (write) {
+    case JournalWrite::Header: return "TheHeader";
+    case JournalWrite::ARecord: return "ARecord";
+    case JournalWrite::Commit: return "TheCommit";
+  }
+  return "";
+}
+
+// The write's bytes, as WriteFile gets them.
+CallToKillAt WriteOf(JournalWrite write) {
+  std::function<bool(const std::string&)> matches;
+  switch (write) {
+    case JournalWrite::Header:
+      matches = [](const std::string& bytes) { return bytes.rfind("TavloJournal", 0) == 0; };
+      break;
+    case JournalWrite::ARecord:
+      matches = [](const std::string& bytes) {
+        return bytes.size() > RecordHeaderSize && bytes[RecordHeaderSize] == char(Change::Key) &&
+               bytes.find(std::string(AppPathsKey) + '\0') != std::string::npos;
+      };
+      break;
+    case JournalWrite::Commit:
+      matches = [](const std::string& bytes) {
+        return bytes.size() == RecordHeaderSize + 1 &&
+               bytes[RecordHeaderSize] == char(Change::Committed);
+      };
+      break;
+  }
+  return {"kernel32.dll", "WriteFile", 1, matches, 2};
+}
+
+// What the next start says before its wizard shows: the message about the run before it,
+// read and closed; "(no message)" when the wizard came first. sheet: the wizard, once it
+// shows.
+std::string MessageBeforeTheWizard(SetupRun& next, HWND& sheet) {
+  std::string message = "(no message)";
+  sheet = nullptr;
+  driver::WaitUntil([&] {
+    sheet = wizard::WaitForSheet(next.id(), 0);
+    if (sheet != nullptr) return true;
+    if (HWND box = driver::WaitForDialog("Tavlo Installation", driver::MessageBoxTextId,
+                                         next.id(), 0)) {
+      message = driver::ControlText(box, driver::MessageBoxTextId);
+      driver::Press(box, IDOK);
+      driver::WaitForClose(box);
+    }
+    return false;
+  }, 30000);
+  return message;
+}
+
+class KilledUsersJournal
+    : public ScopeFlow,
+      public testing::WithParamInterface<std::tuple<JournalWrite, RunAs>> {};
+
+std::string KilledUsersJournalName(
+    const testing::TestParamInfo<std::tuple<JournalWrite, RunAs>>& info) {
+  return "KilledAt" + WriteName(std::get<0>(info.param)) + "_NextStartAs" +
+         (std::get<1>(info.param) == RunAs::LimitedUser ? "TheUser" : "AnAdministrator");
+}
+
+}  // namespace
+
+// A run for the user in a fresh profile (no program files folder, no App Paths or Uninstall
+// key of the user's yet), killed at each kind of write to its journal: the next start,
+// the user's or an administrator's, carries it out, and the user's places are as they were.
+// A journal killed before its header holds nothing to undo, and is gone without a word.
+TEST_P(KilledUsersJournal, TheNextStartUndoesIt) {
+  const auto [write, next] = GetParam();
+  UsersSharedPlaces::MakeFresh();
+  user_ = UserSnapshot();
+  const std::string journalPath = UsersJournalFolder() + "\\Journal.dat";
+  {
+    KillAtCall kill(HostPath(SETUP_EXE_PATH), "/S /CURRENTUSER", WriteOf(write),
+                    RunAs::LimitedUser);
+    ASSERT_NE(kill.WaitForStart(), 0u);
+    ASSERT_TRUE(kill.WaitForKill()) << "the run ended before the write";
+  }
+  const std::string journal = ReadFileText(journalPath);
+  ASSERT_TRUE(FileExists(journalPath));
+  ExpectMachineUntouched("after the kill");
+
+  SetupRun start(next == RunAs::LimitedUser ? "/CURRENTUSER" : "", "", next);
+  HWND sheet = nullptr;
+  const std::string message = MessageBeforeTheWizard(start, sheet);
+  if (write == JournalWrite::Header)
+    EXPECT_EQ(message, "(no message)");
+  else
+    EXPECT_NE(message.find("put back as it was"), std::string::npos)
+        << message << "\nThe killed run's " << DescribeJournal(journal);
+  ASSERT_NE(sheet, nullptr) << "the next start " << start.Fate();
+  ExpectUserAsBefore("once the next start carried out the journal");
+  EXPECT_FALSE(FileExists(journalPath));
+  wizard::CancelAndExit(sheet, start.id());
+  EXPECT_EQ(start.WaitForExit(), ExitUserCancelled);
+  ExpectNothingChanged("after the next start");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWrite, KilledUsersJournal,
+                         testing::Combine(testing::Values(JournalWrite::Header,
+                                                          JournalWrite::ARecord,
+                                                          JournalWrite::Commit),
+                                          testing::Values(RunAs::LimitedUser,
+                                                          RunAs::Administrator)),
+                         KilledUsersJournalName);

@@ -45,20 +45,37 @@ bool WriteByte(HANDLE process, ULONG_PTR address, BYTE value) {
          FlushInstructionCache(process, reinterpret_cast<void*>(address), 1);
 }
 
-// The text an argument of the stopped call points to, at the function's first instruction.
-std::string Argument(HANDLE process, const CONTEXT& context, int index) {
-  ULONG_PTR pointer = 0;
+// An argument of the stopped call, at the function's first instruction.
+ULONG_PTR ArgumentValue(HANDLE process, const CONTEXT& context, int index) {
 #ifdef _WIN64
+  (void)process;
   const DWORD64 registers[] = {context.Rcx, context.Rdx, context.R8, context.R9};
-  if (index < 4) pointer = registers[index];
+  return index < 4 ? registers[index] : 0;
 #else
   // Past the return address on the stack.
   DWORD32 value = 0;
   SIZE_T got = 0;
-  if (ReadProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4 * (index + 1)), &value,
-                        sizeof value, &got))
-    pointer = value;
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4 * (index + 1)), &value,
+                         sizeof value, &got))
+    return 0;
+  return value;
 #endif
+}
+
+// What the call's argument points to: a text, up to its first zero, or with a size argument
+// that many bytes.
+std::string Argument(HANDLE process, const CONTEXT& context, const CallToKillAt& call) {
+  const ULONG_PTR pointer = ArgumentValue(process, context, call.argument);
+  if (call.sizeArgument >= 0) {
+    ULONG_PTR size = ArgumentValue(process, context, call.sizeArgument);
+    std::string bytes(size < 4096 ? size : 4096, '\0');
+    SIZE_T read = 0;
+    if (pointer == 0 || !ReadProcessMemory(process, reinterpret_cast<void*>(pointer),
+                                           bytes.data(), bytes.size(), &read))
+      read = 0;
+    bytes.resize(read);
+    return bytes;
+  }
   std::string text;
   char piece = 0;
   SIZE_T read = 0;
@@ -140,7 +157,7 @@ void StoppedAtCall(Debuggee& debuggee, const CallToKillAt& call, DWORD threadId)
   CONTEXT context = {};
   context.ContextFlags = CONTEXT_FULL;
   GetThreadContext(thread.get(), &context);
-  if (call.matches(Argument(debuggee.process, context, call.argument))) {
+  if (call.matches(Argument(debuggee.process, context, call))) {
     Terminate(debuggee);
     debuggee.killed = true;
     return;

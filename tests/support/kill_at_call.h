@@ -33,6 +33,10 @@ struct CallToKillAt {
   const char* function;  // "DeleteFileA", as the program imports it
   int argument;          // which argument (0 the first) is the text to look at
   std::function<bool(const std::string& text)> matches;
+  // Which argument, if any, is the number of bytes the first one points to (WriteFile's
+  // third): the bytes, at most 4096, are then looked at as they are, zeros and all, in place
+  // of a text ending at its first zero.
+  int sizeArgument = -1;
 };
 
 class KillAtCall {
