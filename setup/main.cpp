@@ -1,5 +1,5 @@
 // The entry point: the command line, the claim that no other Setup or Uninstall runs, the
-// start of itself with administrator rights where it has none (setup/handover.h), the
+// start of itself with administrator rights where it has none (setup/handover/handover.h), the
 // journal of an earlier run that did not end carried out, a hidden owner window for every
 // dialog of the run, detection, the space estimate, the choices (the wizard, or the switches
 // alone) and the install; then an ordinary message loop ends the process with the run's exit
@@ -19,7 +19,7 @@
 #include "setup/catalogue.h"
 #include "setup/command_line.h"
 #include "setup/detect.h"
-#include "setup/handover.h"
+#include "setup/handover/handover.h"
 #include "setup/install/install.h"
 #include "setup/report_error.h"
 #include "setup/state.h"

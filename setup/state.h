@@ -37,7 +37,7 @@ struct SetupState {
   bool startGame = true;
   int32_t readmeIndex = -1;  // catalogue row of the readme, or -1
   // The process the user started, which started this one with administrator rights and
-  // starts what the run chose at its end (setup/handover.h); 0 when this process is the
+  // starts what the run chose at its end (setup/handover/handover.h); 0 when this process is the
   // only one.
   DWORD firstProcessId = 0;
   int32_t spaceNeeded = 0;   // bytes, from the catalogue

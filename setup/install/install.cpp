@@ -10,7 +10,7 @@
 #include "recovery/journal_place.h"
 #include "setup/catalogue.h"
 #include "setup/earlier_installation.h"
-#include "setup/handover.h"
+#include "setup/handover/handover.h"
 #include "setup/install/cleanup.h"
 #include "setup/install/extract.h"
 #include "setup/install/registration.h"

@@ -8,8 +8,8 @@
 // in /S) and the log, the upgrade clean-up, then the files, the uninstaller with its
 // Uninstall entry, the record-only files, App Paths, and the shortcuts; then Uninstall.dat.
 // A run that does not finish (a confirmed Cancel, or a failed step) is rolled back whole.
-// Only a finished run opens the readme and starts the game, as chosen (setup/handover.h). owner owns the error
-// boxes. Returns the run's exit code (common/exit_codes.h): ExitSuccess, or
+// Only a finished run opens the readme and starts the game, as chosen
+// (setup/handover/handover.h). owner owns the error boxes. Returns the run's exit code (common/exit_codes.h): ExitSuccess, or
 // ExitRestartNeeded when a file kept aside waits for the next restart to be deleted;
 // ExitUserCancelled; ExitFileInUse or ExitDiskFull for a failure for that reason, ExitFailed
 // for any other (COM that could not be initialised among them).

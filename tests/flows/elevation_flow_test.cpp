@@ -18,7 +18,7 @@
 #include "common/product.h"
 #include "common/owners.h"
 #include "common/text.h"
-#include "setup/start_request.h"
+#include "setup/handover/start_request.h"
 #include "tests/flows/setup_run.h"
 #include "tests/flows/starting_points.h"
 #include "tests/support/driver.h"

@@ -1,4 +1,4 @@
-#include "setup/request_pipe.h"
+#include "setup/handover/request_pipe.h"
 
 #include "common/message_pump.h"
 #include "common/text.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "common/owners.h"
-#include "setup/request_pipe.h"
-#include "setup/start_request.h"
+#include "setup/handover/request_pipe.h"
+#include "setup/handover/start_request.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 1;

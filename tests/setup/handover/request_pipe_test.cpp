@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "setup/request_pipe.h"
+#include "setup/handover/request_pipe.h"
 #include "tests/support/host_path.h"
 #include "tests/support/program_run.h"
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "common/owners.h"
-#include "setup/start_request.h"
+#include "setup/handover/start_request.h"
 
 // Waits until event is set or process ends, at most timeoutMs, serving the thread's
 // messages meanwhile (its hidden owner window must not hold up a program that broadcasts).

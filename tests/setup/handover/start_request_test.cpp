@@ -1,4 +1,4 @@
-#include "setup/start_request.h"
+#include "setup/handover/start_request.h"
 
 #include <gtest/gtest.h>
 

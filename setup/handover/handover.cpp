@@ -1,4 +1,4 @@
-#include "setup/handover.h"
+#include "setup/handover/handover.h"
 
 #include <shellapi.h>
 
@@ -9,8 +9,8 @@
 #include "common/run_log.h"
 #include "common/text.h"
 #include "setup/catalogue.h"
-#include "setup/request_pipe.h"
-#include "setup/start_request.h"
+#include "setup/handover/request_pipe.h"
+#include "setup/handover/start_request.h"
 #include "setup/state.h"
 
 namespace {
