@@ -89,13 +89,13 @@ bool RequestPipe::Read(HANDLE child, StartRequest& request) {
   if (!read || !GetOverlappedResult(pipe_.get(), &overlapped, &size, FALSE) ||
       !DecodeStartRequest(bytes, size, request))
     return false;
+  // Taken only once the child can hear so: a child that gave up waiting (this process was
+  // held still) has said that nothing was started, and nothing is.
   const unsigned char taken = 1;
   overlapped = OVERLAPPED{};
   overlapped.hEvent = event_.get();
-  if (!WriteFile(pipe_.get(), &taken, 1, nullptr, &overlapped) &&
-      GetLastError() == ERROR_IO_PENDING)
-    Finish(child, overlapped);
-  return true;
+  return WriteFile(pipe_.get(), &taken, 1, nullptr, &overlapped) ||
+         (GetLastError() == ERROR_IO_PENDING && Finish(child, overlapped));
 }
 
 // Disconnecting throws away what the client has not read yet: the byte that says its
@@ -122,27 +122,58 @@ bool RequestPipe::Finish(HANDLE child, OVERLAPPED& overlapped, DWORD timeoutMs) 
   return false;
 }
 
+namespace {
+
+// One write or read on the pipe, within the time left: a first process that stops answering
+// (held still by another program of the user's) must not hold this process, and with it the
+// machine's claim, for ever. What is begun and not finished in time is cancelled, and its
+// end awaited, before the buffer goes.
+bool TransferInTime(HANDLE pipe, bool write, void* bytes, DWORD size, DWORD deadline) {
+  Handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!done.valid()) return false;
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = done.get();
+  BOOL finished = write ? WriteFile(pipe, bytes, size, nullptr, &overlapped)
+                        : ReadFile(pipe, bytes, size, nullptr, &overlapped);
+  if (!finished && GetLastError() != ERROR_IO_PENDING) return false;
+  const DWORD now = GetTickCount();
+  const DWORD left = LONG(deadline - now) > 0 ? deadline - now : 0;
+  DWORD transferred = 0;
+  if (!finished && WaitForSingleObject(done.get(), left) != WAIT_OBJECT_0) {
+    CancelIo(pipe);
+    GetOverlappedResult(pipe, &overlapped, &transferred, TRUE);
+    SetLastError(ERROR_TIMEOUT);
+    return false;
+  }
+  return GetOverlappedResult(pipe, &overlapped, &transferred, FALSE) && transferred == size;
+}
+
+}  // namespace
+
 bool SendRequest(DWORD firstProcessId, const StartRequest& request) {
   unsigned char bytes[StartRequestSize];
   char name[64];
   if (!EncodeStartRequest(request, bytes) || !RequestPipeName(firstProcessId, name)) return false;
+  // The whole request within the time the first process gives a client to send it.
+  const DWORD deadline = GetTickCount() + RequestTimeoutMs;
   // Identification only: the first process, which runs without administrator rights, may
   // learn who sends but never act as this process.
   Handle pipe;
   for (int tries = 0; tries < 5 && !pipe.valid(); ++tries) {
     pipe.Reset(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+                           FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                           nullptr));
     // Another client holds the one instance for a moment: the first process lets it go.
-    if (!pipe.valid() && (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeA(name, 5000)))
+    if (!pipe.valid() &&
+        (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeA(name, RequestTimeoutMs)))
       break;
   }
   ULONG server = 0;
-  DWORD mode = PIPE_READMODE_MESSAGE, written = 0, read = 0;
+  DWORD mode = PIPE_READMODE_MESSAGE;
   unsigned char taken = 0;
   return pipe.valid() && GetNamedPipeServerProcessId(pipe.get(), &server) &&
          server == firstProcessId &&
          SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr) &&
-         WriteFile(pipe.get(), bytes, sizeof bytes, &written, nullptr) &&
-         written == sizeof bytes && ReadFile(pipe.get(), &taken, 1, &read, nullptr) &&
-         read == 1 && taken == 1;
+         TransferInTime(pipe.get(), true, bytes, sizeof bytes, deadline) &&
+         TransferInTime(pipe.get(), false, &taken, 1, deadline) && taken == 1;
 }

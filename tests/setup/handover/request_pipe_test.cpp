@@ -28,3 +28,17 @@ TEST(RequestPipe, TheChildHearsItsRequestWasTakenHoweverLateItReads) {
     EXPECT_EQ(client.WaitForExit(), 0);
   }
 }
+
+// The elevated process's end: a first process that takes no request (held still by another
+// program of the user's) holds it, and the machine's claim with it, no longer than the
+// request's own time, after which the request counts as not taken.
+TEST(RequestPipe, ASenderGivesUpOnAFirstProcessThatDoesNotAnswer) {
+  RequestPipe pipe;  // made, and never served
+  ASSERT_TRUE(pipe.Create()) << GetLastError();
+  StartRequest request;
+  request.game = true;
+  request.directory[0] = 'C';
+  request.directory[1] = ':';
+  EXPECT_FALSE(SendRequest(GetCurrentProcessId(), request));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+}
