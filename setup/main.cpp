@@ -143,9 +143,6 @@ int BeginRun(HWND owner, const char* commandLine, const SetupOptions& options,
     return ExitLogFailure;
   }
   LogStart("Tavlo Setup", commandLine);
-  if (options.hasHandover && !handedOver)
-    LogLine("Started to take over a run, but not by the Setup that holds its claim: a run "
-            "like any other");
   if (options.fault != CommandLineFault::None) {
     bool refused = options.mode != RunMode::Wizard;
     LogLine("%s: %s, %s", refused ? "Bad command line" : "Passed over", options.faultArgument,
@@ -239,15 +236,6 @@ int InstallAfterMachinesRecovery(HWND owner, const SetupOptions& options) {
   return ExitCodeAfterRecovery(recovery, ChooseAndInstall(owner, options));
 }
 
-// The rest of a run for all users that started without administrator rights, holding the
-// machine's claim: handed to an elevated process, or, in a start that carries a hand-over
-// switch that is none, done here as any other run (which never starts itself again).
-int RunForAllUsersWithoutRights(HWND owner, const char* commandLine,
-                                const SetupOptions& options, HANDLE claim) {
-  if (!options.hasHandover) return HandOverToElevatedProcess(commandLine, options, claim);
-  return InstallAfterMachinesRecovery(owner, options);
-}
-
 // The run of a process that decides its own scope. It holds its user's claim until the run
 // ends, and an elevated one the machine's too: it may act on the machine's places whatever
 // it installs. Both are taken before the log is opened, which another run may be writing.
@@ -266,9 +254,8 @@ int RunAsFirstProcess(HWND owner, const char* commandLine, const SetupOptions& o
   if (code == ExitSuccess) code = DecideScope(owner, options);
   if (code != ExitSuccess) return code;
   if (!elevated && RunPlaces().administratorRights) {
-    code = claim.Take()
-               ? RunForAllUsersWithoutRights(owner, commandLine, options, claim.get())
-               : AlreadyRunning(commandLine, options, true);
+    code = claim.Take() ? HandOverToElevatedProcess(commandLine, options, claim.get())
+                        : AlreadyRunning(commandLine, options, true);
   } else {
     code = ExitCodeAfterRecovery(recovery, ChooseAndInstall(owner, options));
   }
@@ -285,6 +272,16 @@ int RunHandedOver(HWND owner, const char* commandLine, const SetupOptions& optio
   return code == ExitSuccess ? InstallAfterMachinesRecovery(owner, options) : code;
 }
 
+// A start with the hand-over switch whose first process is not the one that started it, or
+// is gone: nobody holds the run for it, asked whom to install for, or waits to start what it
+// installed. It changes nothing and ends; its line goes to the log the switches name.
+int NoFirstProcess(const char* commandLine, const SetupOptions& options) {
+  if (options.hasLog && OpenRunLog(options.log, true)) LogStart("Tavlo Setup", commandLine);
+  LogLine("Started to take over a run, but the Setup that started it is gone or did not start "
+          "it: nothing is done");
+  return ExitFailed;
+}
+
 // The whole run from its command line to its exit code.
 int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
   if (options.help && options.mode == RunMode::Wizard) {
@@ -292,11 +289,11 @@ int RunSetup(HWND owner, const char* commandLine, const SetupOptions& options) {
     return ExitSuccess;
   }
   setupState.mode = options.mode;
+  if (!options.hasHandover) return RunAsFirstProcess(owner, commandLine, options);
   // Held until the run ends.
   RunClaim claim;
-  if (options.hasHandover && claim.AdoptFrom(options.handover))
-    return RunHandedOver(owner, commandLine, options);
-  return RunAsFirstProcess(owner, commandLine, options);
+  if (!claim.AdoptFrom(options.handover)) return NoFirstProcess(commandLine, options);
+  return RunHandedOver(owner, commandLine, options);
 }
 
 }  // namespace

@@ -36,16 +36,26 @@ void MakeLogPathFull(Options& options) {
 // handed claim is the copy: that process carried out any unfinished run before it read the
 // record, and nobody started in between. A start that merely says it is the copy (/COPY) is
 // a start like any other, with its own claim, its recovery, and a removal in place that
-// leaves its own file alone; one that merely says it was handed the run (/HANDOVER) takes
-// its own claim too.
+// leaves its own file alone. A start that says it was handed the run (/HANDOVER) is only
+// ever that: called with it by the caller's check, which ends it when it holds no claim.
 // A claim taken anew is the one of the installation's scope: the user's own for an
 // installation for the user alone, the machine's otherwise.
 bool ClaimRun(Options& options, InstallScope scope, RunClaim& claim) {
   if (options.copy && claim.Adopt(reinterpret_cast<HANDLE>(options.handedClaim))) return true;
   options.copy = false;
-  if (options.handedOver && claim.AdoptFrom(options.handover)) return true;
-  options.handedOver = false;
+  if (options.handedOver) return claim.AdoptFrom(options.handover);
   return scope == InstallScope::CurrentUser ? claim.TakeUsers() : claim.Take();
+}
+
+// A start with the hand-over switch whose first process is not the one that started it, or
+// is gone: nobody holds the uninstall for it or waits for its end. It removes nothing and
+// ends; its line goes to the log the switches name.
+int NoFirstProcess(const Options& options, const char* commandLine) {
+  if (options.log[0] != '\0' && OpenRunLog(options.log, true))
+    LogStart("Tavlo Uninstaller", commandLine);
+  LogLine("Started to take over an uninstall, but the uninstaller that started it is gone or "
+          "did not start it: nothing is done");
+  return ExitFailed;
 }
 
 // Without administrator rights, where the installation needs them: the uninstaller's own
@@ -83,6 +93,7 @@ int Run(Options& options, const char* commandLine) {
                                  : InstallScope::AllUsers;
   RunClaim claim;
   if (!ClaimRun(options, scope, claim)) {
+    if (handOverAsked) return NoFirstProcess(options, commandLine);
     // Its own log all the same, added to and never cut: the other run may be writing it.
     if (options.log[0] != '\0' && OpenRunLog(options.log, true))
       LogStart("Tavlo Uninstaller", commandLine);
@@ -100,9 +111,6 @@ int Run(Options& options, const char* commandLine) {
   if (copyAsked && !options.copy)
     LogLine("Started as the temporary copy, but not with the claim of an uninstall that made "
             "it: an uninstall like any other");
-  if (handOverAsked && !options.handedOver)
-    LogLine("Started to take over an uninstall, but not by the uninstaller that holds its "
-            "claim: an uninstall like any other");
   if (options.bad) {
     LogLine("Bad command line: a word that is not a switch of the uninstaller, or a value "
             "that cannot be used");

@@ -43,15 +43,8 @@ std::vector<DWORD> seenElevated;
 
 // The process a first Setup started: the elevated one, once it is there; 0 when the first
 // ended without starting one.
-DWORD WaitForElevated(ProgramRun& first, const char* name = "Setup.exe") {
-  DWORD child = 0;
-  driver::WaitUntil(
-      [&] {
-        std::vector<DWORD> children = ChildrenOf(first.id(), name);
-        if (!children.empty()) child = children.front();
-        return child != 0 || first.WaitForExit(0) != -1;
-      },
-      30000);
+DWORD ElevatedOf(ProgramRun& first, const char* name = "Setup.exe") {
+  const DWORD child = WaitForElevated(first, name);
   if (child != 0) seenElevated.push_back(child);
   return child;
 }
@@ -110,7 +103,7 @@ TEST_F(ElevationFlow, TheLimitedTokenRunsWithoutAdministratorRights) {
   SetupRun setup("", "", RunAs::LimitedUser);
   ASSERT_TRUE(setup.started());
   EXPECT_FALSE(ProcessHasAdministratorRights(setup.id()));
-  const DWORD elevated = WaitForElevated(setup);
+  const DWORD elevated = ElevatedOf(setup);
   ASSERT_NE(elevated, 0u) << "Setup " << setup.Fate();
   HWND sheet = wizard::WaitForSheet(elevated);
   ASSERT_NE(sheet, nullptr);
@@ -127,7 +120,7 @@ TEST_F(ElevationFlow, TheWizardRunsElevatedAndTheUserStartsTheReadmeAndTheGame) 
   {
     SetupRun first("/LOG=" + kLog, "", RunAs::LimitedUser);
     firstId = first.id();
-    elevated = WaitForElevated(first);
+    elevated = ElevatedOf(first);
     ASSERT_NE(elevated, 0u) << "Setup " << first.Fate();
     HWND sheet = wizard::WaitForSheet(elevated);
     ASSERT_NE(sheet, nullptr) << driver::WindowsOf(elevated);
@@ -172,7 +165,7 @@ TEST_F(ElevationFlow, AnInstallWithoutRightsLeavesWhatAnElevatedOneLeaves) {
   flows::CleanUp();
 
   SetupRun first("/S", "", RunAs::LimitedUser);
-  ASSERT_NE(WaitForElevated(first), 0u) << "Setup " << first.Fate();
+  ASSERT_NE(ElevatedOf(first), 0u) << "Setup " << first.Fate();
   ASSERT_EQ(first.WaitForExit(), ExitSuccess);
   EXPECT_EQ(ReadFileText(kDefault + "\\Uninstall.dat"), elevatedRecord);
   Snapshot withoutLinks[2];
@@ -202,7 +195,7 @@ TEST_F(ElevationFlow, EachModeEndsWithItsCodeInTheFirstProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     SetupRun first(c.arguments, "", RunAs::LimitedUser);
-    DWORD elevated = WaitForElevated(first);
+    DWORD elevated = ElevatedOf(first);
     EXPECT_EQ(elevated != 0, c.elevates) << "started " << elevated;
     EXPECT_EQ(first.WaitForExit(), c.code);
   }
@@ -212,7 +205,7 @@ TEST_F(ElevationFlow, EachModeEndsWithItsCodeInTheFirstProcess) {
   // Cancelled in the elevated process's progress window: 1602, nothing left.
   const Snapshot before = flows::TakeSystemSnapshot();
   SetupRun first("/P /D=" + kDefault, "", RunAs::LimitedUser);
-  const DWORD elevated = WaitForElevated(first);
+  const DWORD elevated = ElevatedOf(first);
   ASSERT_NE(elevated, 0u);
   driver::CancelInstallWhenStatus("Copying ", elevated).join();
   EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
@@ -221,10 +214,10 @@ TEST_F(ElevationFlow, EachModeEndsWithItsCodeInTheFirstProcess) {
 
 // While a run holds the claim, another start says so and ends with 1618 before it elevates;
 // one that names the first process and its claim on its line, but was not started by it,
-// gets no claim from it either.
+// gets no claim from it either: it has no first process, and ends with 1603.
 TEST_F(ElevationFlow, TheClaimHoldsAcrossTheHandOver) {
   SetupRun first("/LOG=" + kLog, "", RunAs::LimitedUser);
-  const DWORD elevated = WaitForElevated(first);
+  const DWORD elevated = ElevatedOf(first);
   ASSERT_NE(elevated, 0u);
   HWND sheet = wizard::WaitForSheet(elevated);
   ASSERT_NE(sheet, nullptr);
@@ -237,7 +230,7 @@ TEST_F(ElevationFlow, TheClaimHoldsAcrossTheHandOver) {
     for (const std::string& arguments : {std::string("/S"), "/S " + handover}) {
       SCOPED_TRACE(arguments);
       SetupRun second(arguments, "", as);
-      EXPECT_EQ(second.WaitForExit(), ExitAlreadyRunning);
+      EXPECT_EQ(second.WaitForExit(), arguments == "/S" ? ExitAlreadyRunning : ExitFailed);
       EXPECT_TRUE(ChildrenOf(second.id(), "Setup.exe").empty());
     }
   }
@@ -245,10 +238,11 @@ TEST_F(ElevationFlow, TheClaimHoldsAcrossTheHandOver) {
   EXPECT_EQ(first.WaitForExit(), ExitUserCancelled);
 }
 
-// A start with the hand-over switch that no Setup made (a process that is no Setup, a handle
-// that is no claim, a number that is nothing) is a plain run: it takes the claim itself,
-// never elevates, starts nothing through anyone, and installs as a plain /S does.
-TEST_F(ElevationFlow, AHandOverSwitchFromAnyoneElseGivesAPlainRun) {
+// A start with the hand-over switch that no Setup made (a process that is no Setup or is
+// gone, a handle that is no claim, a number that is nothing) has no first process: nobody
+// holds the run for it, asked whom to install for, or waits to start what it installs. It
+// changes nothing, never elevates, and ends as a failure, saying so in the log.
+TEST_F(ElevationFlow, AHandOverSwitchFromAnyoneElseEndsTheRun) {
   Handle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   ProgramRun other(HostPath(SETUP_EXE_PATH), "");  // a process that is not the parent
   HWND sheet = wizard::WaitForSheet(other.id());
@@ -263,15 +257,18 @@ TEST_F(ElevationFlow, AHandOverSwitchFromAnyoneElseGivesAPlainRun) {
   };
   for (const std::string& handover : handles) {
     SCOPED_TRACE(handover);
+    const Snapshot before = flows::TakeSystemSnapshot();
     SetupRun stranger("/HANDOVER=" + handover + " /S /LOG=" + kLog, "", RunAs::LimitedUser);
-    EXPECT_EQ(stranger.WaitForExit(), ExitSuccess);
+    EXPECT_EQ(stranger.WaitForExit(), ExitFailed);
     EXPECT_TRUE(ChildrenOf(stranger.id(), "Setup.exe").empty());
     const std::string log = ReadFileText(kLog);
-    EXPECT_NE(log.find("not by the Setup that holds its claim: a run like any other"),
+    EXPECT_NE(FindInOrder(log, {"Command line: /HANDOVER=" + handover,
+                                "Started to take over a run, but the Setup that started it is "
+                                "gone or did not start it: nothing is done",
+                                "Exit code 1603"}),
               std::string::npos)
         << log;
-    flows::ExpectFinishedInstall(Start::Fresh);
-    flows::CleanUp();
+    EXPECT_EQ(Differences(before, flows::TakeSystemSnapshot()), "");
   }
 }
 
@@ -281,7 +278,7 @@ TEST_F(ElevationFlow, ARunKilledInTheElevatedProcessIsUndoneByTheNextOne) {
   const Snapshot before = flows::TakeSystemSnapshot();
   {
     SetupRun first("", "", RunAs::LimitedUser);
-    const DWORD elevatedId = WaitForElevated(first);
+    const DWORD elevatedId = ElevatedOf(first);
     ASSERT_NE(elevatedId, 0u);
     HWND sheet = wizard::WaitForSheet(elevatedId);
     ASSERT_NE(sheet, nullptr);
@@ -302,7 +299,7 @@ TEST_F(ElevationFlow, ARunKilledInTheElevatedProcessIsUndoneByTheNextOne) {
   flows::ExpectNothingStarted();
 
   SetupRun next("", "", RunAs::LimitedUser);
-  const DWORD elevated = WaitForElevated(next);
+  const DWORD elevated = ElevatedOf(next);
   ASSERT_NE(elevated, 0u);
   const std::string message = AcknowledgeMessage(elevated);
   EXPECT_EQ(message.rfind("The last run of Tavlo Setup was interrupted before it could finish.",
@@ -325,7 +322,7 @@ TEST_F(ElevationFlow, TheFirstProcessHearsItsElevatedProcessAlone) {
   ASSERT_TRUE(CopyFileA(StandinPath("Tavlo.exe").c_str(), (strangers + "\\Tavlo.exe").c_str(),
                         TRUE));
   SetupRun first("", "", RunAs::LimitedUser);
-  const DWORD elevated = WaitForElevated(first);
+  const DWORD elevated = ElevatedOf(first);
   ASSERT_NE(elevated, 0u);
   HWND sheet = wizard::WaitForSheet(elevated);
   ASSERT_NE(sheet, nullptr);
@@ -362,7 +359,7 @@ TEST_F(ElevationFlow, TheFirstProcessHearsItsElevatedProcessAlone) {
 // readme or the game as the administrator in the user's place.
 TEST_F(ElevationFlow, WithTheFirstProcessGoneTheRunStartsNothing) {
   SetupRun first("/LOG=" + kLog, "", RunAs::LimitedUser);
-  const DWORD elevatedId = WaitForElevated(first);
+  const DWORD elevatedId = ElevatedOf(first);
   ASSERT_NE(elevatedId, 0u);
   Handle elevated(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, elevatedId));
   ASSERT_TRUE(elevated.valid());
@@ -394,7 +391,7 @@ TEST_F(ElevationFlow, TheUninstallerElevatesAndRemoves) {
   ASSERT_EQ(install.WaitForExit(), ExitSuccess);
   ProgramRun uninstall(kDefault + "\\Uninstall.exe", "/S /LOG=" + kLog, kLogFolder, nullptr,
                        RunAs::LimitedUser);
-  const DWORD elevated = WaitForElevated(uninstall, "Uninstall.exe");
+  const DWORD elevated = ElevatedOf(uninstall, "Uninstall.exe");
   ASSERT_NE(elevated, 0u) << "Uninstall " << uninstall.Fate();
   EXPECT_EQ(uninstall.WaitForExit(), ExitSuccess);
   EXPECT_EQ(Differences(before, flows::TakeSystemSnapshot()), "");
@@ -417,7 +414,7 @@ TEST_F(ElevationFlow, TheUninstallersQuestionComesFromTheElevatedProcess) {
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     ProgramRun first(kDefault + "\\Uninstall.exe", "", kDefault, nullptr, RunAs::LimitedUser);
-    const DWORD elevated = WaitForElevated(first, "Uninstall.exe");
+    const DWORD elevated = ElevatedOf(first, "Uninstall.exe");
     ASSERT_NE(elevated, 0u) << "Uninstall " << first.Fate();
     HWND question = driver::WaitForDialog(uninstall::Caption, IDYES, elevated);
     ASSERT_NE(question, nullptr) << driver::WindowsOf(elevated);

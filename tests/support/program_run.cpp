@@ -172,3 +172,15 @@ std::vector<DWORD> RunOf(DWORD processId) {
     if (EqualsNoCase(ProgramPathOf(child).c_str(), program.c_str())) run.push_back(child);
   return run;
 }
+
+DWORD WaitForElevated(ProgramRun& first, const char* name) {
+  DWORD child = 0;
+  driver::WaitUntil(
+      [&] {
+        std::vector<DWORD> children = ChildrenOf(first.id(), name);
+        if (!children.empty()) child = children.front();
+        return child != 0 || first.WaitForExit(0) != -1;
+      },
+      30000);
+  return child;
+}

@@ -67,6 +67,11 @@ DWORD ParentOf(DWORD processId);
 // letter case aside) that the process with id parent started.
 std::vector<DWORD> ChildrenOf(DWORD parent, const std::string& name);
 
+// The process of the program file named name (Setup.exe) that first started (a program
+// started without administrator rights starts itself again with them): its id once it runs;
+// 0 when first ended without starting one, or none came within 30 seconds.
+DWORD WaitForElevated(ProgramRun& first, const char* name);
+
 // The processes that do the run of the process with that id: the process itself, and the
 // processes of its own program file that it started: the elevated process of a hand-over (a
 // program started without administrator rights starts itself again with them and waits; the
