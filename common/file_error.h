@@ -15,3 +15,8 @@ inline bool FailedWithoutSystemError() {
   SetLastError(ERROR_SUCCESS);
   return false;
 }
+
+// The system's error for an operation that met a link where none may be
+// (ERROR_STOPPED_ON_SYMLINK, which MinGW's headers lack): "The create operation stopped
+// after reaching a symbolic link."
+constexpr DWORD ErrorStoppedAtLink = 681;

@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "common/file_error.h"
 #include "common/owners.h"
 #include "common/product.h"
+#include "common/system_paths.h"
 #include "common/text.h"
 
 namespace {
@@ -41,13 +43,44 @@ void SystemText(DWORD error, char* out, DWORD size) {
 }  // namespace
 
 bool OpenRunLog(const char* path, bool append) {
-  // Others may read it while the run goes on.
-  logFile.Reset(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
-  if (append && logFile.valid())
-    SetFilePointerEx(logFile.get(), LARGE_INTEGER{}, nullptr, FILE_END);
-  return logFile.valid();
+  logFile.Reset(nullptr);
+  // A path without its folder is the current folder's.
+  char full[MAX_PATH], named[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full || !CanonicalPath(full, named, sizeof named)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  // Opened, not made anew: a file there is cut only once it is known to be the one named.
+  // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT; Wine 8 opens where it
+  // leads, and the final path tells. With the right to delete it, for a file this call made
+  // for nothing where a link led; so shared with everything for now.
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  Handle checked(CreateFileA(named, GENERIC_WRITE | DELETE, shareAll, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!checked.valid()) return false;
+  const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(checked.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      info.nNumberOfLinks != 1 || !FinalPathIs(checked.get(), named)) {
+    if (made) {
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      SetFileInformationByHandle(checked.get(), FileDispositionInfo, &disposition,
+                                 sizeof disposition);
+    }
+    SetLastError(ErrorStoppedAtLink);
+    return false;
+  }
+  if (!append && !SetEndOfFile(checked.get())) return false;
+  // Written through another handle of the same file that may only add to its end: without
+  // the right to delete it, which would keep out every reader (Notepad, a tool that follows
+  // the log) that does not share that, and so that a second run that adds its lines (one
+  // told that another runs) never writes over this one's.
+  Handle file(ReOpenFile(checked.get(), FILE_APPEND_DATA | SYNCHRONIZE, shareAll, 0));
+  if (!file.valid()) return false;
+  logFile.Reset(file.Release());
+  return true;
 }
 
 void CloseRunLog() { logFile.Reset(nullptr); }

@@ -6,8 +6,13 @@
 #include <windows.h>
 
 // Creates the log at path, replacing a file of that name, or with append adds to the end of
-// the file there (a second process of the same run). False when it cannot be opened; then
-// no log is open.
+// the file there (a later process of the same run, which opens it anew). The path is a
+// user's word, and the process may have administrator rights: the file is opened itself,
+// never a link in its place, and used only when it has no other name (a hard link) and its
+// final path, every link on the way resolved, is the one named; it is cut only then. A file
+// this call made for nothing is deleted again. Every line is added at the file's end. False
+// when it cannot be opened or is not so (GetLastError tells: ErrorStoppedAtLink for a link);
+// then no log is open.
 bool OpenRunLog(const char* path, bool append = false);
 
 // Closes the log, so that another process of the run can open it.

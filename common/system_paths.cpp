@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/owners.h"
 #include "common/paths.h"
 #include "common/text.h"
 
@@ -55,4 +56,34 @@ bool FinalPath(HANDLE item, char (&final)[FinalPathSize]) {
   DWORD length = GetFinalPathNameByHandleA(item, final, sizeof final,
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   return length > 0 && length < sizeof final;
+}
+
+bool FinalPathIs(HANDLE item, const char* named) {
+  char final[FinalPathSize];
+  if (!FinalPath(item, final)) return false;
+  // "\\?\C:\..." for a drive, "\\?\UNC\server\share\..." for a share.
+  const char* path = final;
+  if (StartsWithNoCase(path, "\\\\?\\UNC\\")) {
+    path += 6;
+    if (named[0] != '\\' || named[1] != '\\') return false;
+    named += 1;
+  } else if (StartsWithNoCase(path, "\\\\?\\")) {
+    path += 4;
+  }
+  return EqualsNoCase(path, named);
+}
+
+bool IsWhereNamed(const char* path) {
+  char canonical[MAX_PATH];
+  if (!CanonicalPath(path, canonical, sizeof canonical)) return false;
+  // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT; Wine 8 opens where it
+  // leads, and the final path then tells.
+  Handle item(CreateFileA(canonical, FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  return item.valid() && GetFileInformationByHandle(item.get(), &info) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         FinalPathIs(item.get(), canonical);
 }

@@ -21,3 +21,12 @@ constexpr size_t FinalPathSize = MAX_PATH + 16;
 // The final path of the open file or folder, every link on the way resolved, in the system's
 // long form ("\\?\C:\..."): where it really is. False when it cannot be told or does not fit.
 bool FinalPath(HANDLE item, char (&final)[FinalPathSize]);
+
+// Whether the file or folder at path, which exists, is where its name says: neither a link
+// itself nor reached through one, its final path the canonical form of path. False also
+// when it cannot be opened to be looked at.
+bool IsWhereNamed(const char* path);
+
+// Whether the open item's final path is the canonical path named (a path in the form
+// CanonicalPath gives).
+bool FinalPathIs(HANDLE item, const char* named);
