@@ -16,12 +16,16 @@ const int kMachineShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS,
                                        CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, -1};
 const int kUserShortcutFolders[] = {CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, -1};
 
-// The shortcuts go to the Programs and desktop folders of the user who runs Setup in both
-// scopes, as they always did for all users.
+// An installation for all users puts its shortcuts where every user sees them, in the
+// common Start menu and on the common desktop, which only administrators change; the
+// folders of the user who runs Setup would be another user's altogether when a standard
+// user elevates with an administrator's password, and their places are the user's to
+// redirect. An uninstall also looks in the user's own folders, where earlier versions put
+// them.
 const ScopePlaces kAllUsers = {
     InstallScope::AllUsers,
     HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", false,
-    CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY, kMachineShortcutFolders,
+    CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY, kMachineShortcutFolders,
     CSIDL_COMMON_APPDATA, "application data of all users",
     true, true};
 const ScopePlaces kCurrentUser = {

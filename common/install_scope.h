@@ -26,7 +26,7 @@ struct ScopePlaces {
   int programs;
   int desktop;
   // The shell folders an uninstall may find the installation's shortcuts in: the two above,
-  // and for all users everyone's too, which earlier versions used. Ended by -1.
+  // and for all users the user's own too, which earlier versions used. Ended by -1.
   const int* shortcutFolders;
   // The folder the journal's place is made in, and how a message names it.
   int journalBase;

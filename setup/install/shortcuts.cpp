@@ -37,9 +37,19 @@ bool ShortcutFolder(HWND owner, int csidl, const char* below, char* out, size_t 
          CanonicalPath(joined, out, size);
 }
 
+// Whether the folder the shortcuts go into is itself, no link nor reached through one: an
+// installation for all users writes into the common folders with administrator rights, and
+// a link there would lead its links anywhere. False, with the system's reason, otherwise.
+bool NoLinkOnTheWay(const char* folder) {
+  // One that is not there is left to the link's save, which tells why.
+  if (!FolderExists(folder) || IsWhereNamed(folder)) return true;
+  SetLastError(ErrorStoppedAtLink);
+  return false;
+}
+
 // The program group's folder into setupState.scratchPath, created (and its new folders
-// recorded) when missing. The empty group is the Programs folder itself. False when the
-// Programs folder cannot be had.
+// recorded) when missing, and reached through no link. The empty group is the Programs
+// folder itself. False when the Programs folder cannot be had.
 bool PrepareGroupFolder(HWND owner) {
   char* group = setupState.scratchPath;
   if (!ShortcutFolder(owner, RunPlaces().programs, setupState.programGroup, group,
@@ -55,7 +65,7 @@ bool PrepareGroupFolder(HWND owner) {
     CreateParentFolders(TagFolder, group);
     group[length] = '\0';
   }
-  return true;
+  return NoLinkOnTheWay(group);
 }
 
 }  // namespace
@@ -115,7 +125,8 @@ bool CreateDesktopShortcut(HWND owner) {
   setupState.progress->SetStatus("Creating icons...");
   SetLastError(ERROR_SUCCESS);
   char desktop[MAX_PATH];
-  if (!ShortcutFolder(owner, RunPlaces().desktop, "", desktop, sizeof desktop))
+  if (!ShortcutFolder(owner, RunPlaces().desktop, "", desktop, sizeof desktop) ||
+      !NoLinkOnTheWay(desktop))
     return ReportShortcutError(owner, GetLastError());
   bool result =
       CreateShellLink(desktop, setupState.destinationDir, ProductExeName, nullptr, ProductName);

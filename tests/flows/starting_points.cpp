@@ -111,7 +111,7 @@ void ExpectFinishedInstall(Start start) {
   if (start == Start::OtherDirectory)
     expected.erase(std::find(expected.begin(), expected.end(),
                              UninstallEntries::value_type{
-                                 "FOLDER", SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"}));
+                                 "FOLDER", SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Tavlo"}));
   EXPECT_EQ(ReadFileText(destination + "\\Uninstall.dat"), UninstallDat(expected));
   // A file kept aside lies beside its place under a temporary name of the system's,
   // TavXXXX.TMP.

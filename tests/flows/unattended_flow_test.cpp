@@ -72,8 +72,8 @@ Snapshot Installation(const std::string& destination, const std::string& group) 
     lines.insert(link ? path : line);
   }
   ComInit com;
-  for (const std::string& link : {SpecialFolder(CSIDL_PROGRAMS) + "\\" + group + "\\Tavlo.lnk",
-                                  SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"}) {
+  for (const std::string& link : {SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\" + group + "\\Tavlo.lnk",
+                                  SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Tavlo.lnk"}) {
     Link target = ReadLink(link);
     lines.insert(link + " -> " + target.target + " in " + target.workdir);
   }
@@ -90,7 +90,7 @@ class UnattendedFlow : public testing::Test {
   static void Clean() {
     RemoveInstalledProduct();
     DeleteTree(kRoot);
-    DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Cards");
+    DeleteTree(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Cards");
   }
 };
 
@@ -139,10 +139,10 @@ TEST_F(UnattendedFlow, EachSwitchShapesTheInstallation) {
     EXPECT_EQ(RunSetup(arguments), ExitSuccess);
     EXPECT_EQ(ReadFileText(c.destination + "\\Tavlo.exe"), ReadFileText(StandinPath("Tavlo.exe")));
     EXPECT_EQ(RegistryText(AppPathsKey, ProductExeName, nullptr), c.destination + "\\Tavlo.exe");
-    const std::string group = SpecialFolder(CSIDL_PROGRAMS) + "\\" + c.group;
+    const std::string group = SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\" + c.group;
     EXPECT_TRUE(FileExists(group + "\\Tavlo.lnk"));
     EXPECT_TRUE(FileExists(group + "\\Uninstall Tavlo.lnk"));
-    EXPECT_EQ(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"), c.desktop);
+    EXPECT_EQ(FileExists(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Tavlo.lnk"), c.desktop);
     std::string record = ReadFileText(c.destination + "\\Uninstall.dat");
     EXPECT_NE(record.find("<FOLDER>" + group + "</FOLDER>"), std::string::npos) << record;
     EXPECT_NE(record.find("<FILE>" + c.destination + "\\Tavlo.exe</FILE>"), std::string::npos);

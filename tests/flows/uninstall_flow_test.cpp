@@ -104,7 +104,7 @@ std::string UninstallThroughTheShortcut(const std::string& group) {
   Link link;
   {
     ComInit com;
-    link = ReadLink(SpecialFolder(CSIDL_PROGRAMS) + "\\" + group + "\\Uninstall Tavlo.lnk");
+    link = ReadLink(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\" + group + "\\Uninstall Tavlo.lnk");
   }
   if (link.target.empty()) return "(no shortcut)";
   return uninstall::RemoveLikeAUser(link.target, link.workdir);
@@ -122,7 +122,7 @@ class UninstallRoundTrip : public testing::Test {
   void TearDown() override { Clean(); }
   static void Clean() {
     RemoveInstalledProduct();
-    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+    const std::string programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
     for (const char* folder : {"Cards", "Games"}) DeleteTree(programs + "\\" + folder);
     for (const char* link : {"Tavlo.lnk", "Uninstall Tavlo.lnk"})
       DeleteFileA((programs + "\\" + link).c_str());
@@ -179,7 +179,7 @@ TEST_F(UninstallRoundTrip, InAnotherDirectoryAndGroupRemovedThroughTheUninstallS
   choices.browseTo = "C:\\Games";
   choices.group = "Cards\\Tavlo";
   InstallThroughTheWizard(choices, "C:\\Games\\Tavlo");
-  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_PROGRAMS) + "\\Cards\\Tavlo\\Tavlo.lnk"));
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Cards\\Tavlo\\Tavlo.lnk"));
   EXPECT_EQ(UninstallThroughTheShortcut("Cards\\Tavlo"),
             "Tavlo was successfully removed from your computer.");
   ExpectAsBefore(before, {});
@@ -193,7 +193,7 @@ TEST_F(UninstallRoundTrip, AReinstallWithItsMergedRecordRemovedByTheQuietCommand
   choices.desktopShortcut = true;
   InstallThroughTheWizard(choices, kDest);
   // The second run's new entry follows all of the first run's.
-  std::string desktopLink = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk";
+  std::string desktopLink = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Tavlo.lnk";
   EXPECT_NE(ReadFileText(kDest + "\\Uninstall.dat")
                 .find("</UNINSTKEY>\r\n  <FILE>" + desktopLink + "</FILE>\r\n</UNINSTALL>"),
             std::string::npos);
@@ -336,7 +336,7 @@ TEST_P(GroupRoundTrip, TheShortcutsGoWithTheInstallation) {
   choices.group = GetParam().typed;
   InstallThroughTheWizard(choices, kDest);
   const std::string stored = GetParam().stored;
-  const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+  const std::string programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
   EXPECT_TRUE(FileExists((stored.empty() ? programs : programs + "\\" + stored) + "\\Tavlo.lnk"));
   EXPECT_EQ(ReadFileText(kDest + "\\Uninstall.dat"),
             UninstallDat(CompleteRecord(kDest, true, stored)));

@@ -19,8 +19,8 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 bool MakeLink(const std::string& link, const std::string& unixTarget) {
   const std::string name = link.substr(link.rfind('\\') + 1);
   // Unix tools run as this test program does, whoever the flows' programs run as.
-  ProgramRun ln("Z:\\bin\\ln", "-s " + unixTarget + " \"" + name + "\"", FolderOf(link), nullptr,
-                RunAs::Administrator);
+  ProgramRun ln("Z:\\bin\\ln", "-s \"" + unixTarget + "\" \"" + name + "\"", FolderOf(link),
+                nullptr, RunAs::Administrator);
   // Wine does not follow a Unix process to its end: wait for the link itself.
   driver::WaitUntil([&] { return Exists(link); }, 30000);
   return (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && Exists(link);

@@ -95,7 +95,9 @@ Snapshot KeySnapshot(const std::vector<std::string>& keys, REGSAM view, HKEY roo
 
 Snapshot InstallSnapshot(const std::vector<std::string>& folders) {
   std::vector<std::string> all = folders;
-  for (const std::string& folder : {SpecialFolder(CSIDL_PROGRAMS),
+  for (const std::string& folder : {SpecialFolder(CSIDL_COMMON_PROGRAMS),
+                                    SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY),
+                                    SpecialFolder(CSIDL_PROGRAMS),
                                     SpecialFolder(CSIDL_DESKTOPDIRECTORY),
                                     std::string(MakerCommonFolder),
                                     SpecialFolder(CSIDL_COMMON_APPDATA) + "\\" + ProductPublisher})

@@ -154,8 +154,12 @@ void RemoveInstalledProduct() {
   // With any journal a failed test left, which the next start would carry out.
   DeleteTree(SpecialFolder(CSIDL_COMMON_APPDATA) + "\\" + ProductPublisher);
   DeleteTree("C:\\Program Files\\Tavlo");
-  DeleteTree(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo");
-  DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk").c_str());
+  // The common folders, where an installation for all users puts its shortcuts, and the
+  // user's own, where earlier versions did.
+  for (int programs : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS})
+    DeleteTree(SpecialFolder(programs) + "\\Tavlo");
+  for (int desktop : {CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY})
+    DeleteFileA((SpecialFolder(desktop) + "\\Tavlo.lnk").c_str());
   DeleteKey(AppPathsKey, "Tavlo.exe");
   DeleteKey(UninstallKey, "Tavlo");
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, MachineRunKey);
@@ -169,7 +173,7 @@ std::string UninstallDat(const UninstallEntries& entries) {
 
 UninstallEntries CompleteRecord(const std::string& destination, bool desktopShortcut,
                                 const std::string& groupName) {
-  const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+  const std::string programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
   const std::string group = groupName.empty() ? programs : programs + "\\" + groupName;
   UninstallEntries entries = {{"APPNAME", "Tavlo"}};
   std::vector<std::string> folders = {destination};
@@ -186,7 +190,7 @@ UninstallEntries CompleteRecord(const std::string& destination, bool desktopShor
   entries.push_back({"FILE", group + "\\Tavlo.lnk"});
   entries.push_back({"FILE", group + "\\Uninstall Tavlo.lnk"});
   if (desktopShortcut)
-    entries.push_back({"FILE", SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"});
+    entries.push_back({"FILE", SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Tavlo.lnk"});
   for (const std::string& folder : folders) entries.push_back({"FOLDER", folder});
   // Every folder of the group's name, outermost first; none for the Programs folder itself.
   for (size_t end = 0; end < groupName.size(); ++end) {

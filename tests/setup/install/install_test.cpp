@@ -57,8 +57,8 @@ class InstallSequence : public InstallFixture {
     EXPECT_FALSE(KeyExists(UninstallKey, "Tavlo"));
   }
 
-  const std::string programs_ = SpecialFolder(CSIDL_PROGRAMS);
-  const std::string desktop_ = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  const std::string programs_ = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+  const std::string desktop_ = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
 };
 
 }  // namespace

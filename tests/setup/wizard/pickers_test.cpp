@@ -87,7 +87,7 @@ class FolderPickers : public testing::Test {
                             nullptr, nullptr);
     display_ = Child("STATIC", IDC_DESTINATION_DISPLAY);
     edit_ = Child("EDIT", IDC_GROUP_EDIT);
-    ASSERT_TRUE(GetSpecialFolderPath(nullptr, CSIDL_PROGRAMS, programs_));
+    ASSERT_TRUE(GetSpecialFolderPath(nullptr, RunPlaces().programs, programs_));
     groupRoot_ = std::string(programs_) + "\\" + kGroupFolder;
     DeleteTree(kRoot);
     DeleteTree(groupRoot_);
