@@ -18,16 +18,20 @@ bool ProcessStart(HANDLE process, FILETIME& start) {
   return GetProcessTimes(process, &start, &exited, &kernel, &user);
 }
 
-// Whether the process's token is the limited half of an administrator's pair, which Windows
-// gives a process started without the prompt.
-bool IsLimitedToken() {
+// Which half of an administrator's pair of tokens the process runs with: the limited one,
+// which Windows gives a process started without the prompt, the elevated (full) one, or
+// neither (Default) where the user has no pair.
+TOKEN_ELEVATION_TYPE ElevationType() {
   Handle token;
-  if (!OpenOwnToken(token)) return false;
   TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
   DWORD size = 0;
-  return GetTokenInformation(token.get(), TokenElevationType, &type, sizeof type, &size) &&
-         type == TokenElevationTypeLimited;
+  if (!OpenOwnToken(token) ||
+      !GetTokenInformation(token.get(), TokenElevationType, &type, sizeof type, &size))
+    return TokenElevationTypeDefault;
+  return type;
 }
+
+bool IsLimitedToken() { return ElevationType() == TokenElevationTypeLimited; }
 
 }  // namespace
 
@@ -40,6 +44,10 @@ bool HasAdministratorRights() {
   // enabled there, so the token's own word that it is the limited one counts too.
   return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
          CheckTokenMembership(nullptr, administrators, &member) && member && !IsLimitedToken();
+}
+
+bool IsElevatedAboveTheUser() {
+  return ElevationType() == TokenElevationTypeFull && HasAdministratorRights();
 }
 
 bool IsAdministratorsMember() {

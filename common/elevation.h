@@ -19,6 +19,13 @@ bool HasAdministratorRights();
 // without (the limited token of an administrator holds the group for denying only).
 bool IsAdministratorsMember();
 
+// Whether this process runs with the elevated half of an administrator's pair of tokens:
+// the same user's other programs run with the limited half, without administrator rights,
+// and may change whatever that user may, so that nothing they can write may steer this
+// process. False for a process without administrator rights, and for one whose user has
+// no other form (UAC turned off, SYSTEM, the built-in Administrator).
+bool IsElevatedAboveTheUser();
+
 // Starts this program again through the system's "runas" verb (Windows' prompt for
 // administrator rights): its own command line after the hand-over switch that names this
 // process and its handle claim to the run's claim (common/handover.h). On true process holds

@@ -11,25 +11,43 @@
 #include "setup/catalogue.h"
 #include "setup/handover/request_pipe.h"
 #include "setup/handover/start_request.h"
+#include "setup/handover/users_shell.h"
 #include "setup/state.h"
 
 namespace {
 
-void ShellOpen(const char* directory, const char* name) {
-  char path[MAX_PATH];
-  if (!FormatText(path, sizeof path, "%s\\%s", directory, name)) return;
+// Opens path, in directory, in this process: it runs as the user.
+void OpenHere(const char* path, const char* directory) {
   HINSTANCE result = ShellExecuteA(nullptr, "open", path, nullptr, directory, SW_SHOWNORMAL);
   LogLine("%s %s", reinterpret_cast<INT_PTR>(result) > 32 ? "Started:" : "Could not start:",
           path);
 }
 
+// Opens path, in directory, as the user, from a process that runs with administrator rights
+// above that user's: through the desktop's shell, or not at all.
+void OpenAsTheUser(const char* path, const char* directory) {
+  HRESULT result = S_OK;
+  if (OpenThroughUsersShell(path, directory, result)) {
+    LogLine("Started through the desktop's shell, as the user: %s", path);
+    return;
+  }
+  LogLine("Not started: %s: Setup runs with administrator rights, and the desktop's shell, "
+          "which would start it as the user, did not (0x%08lX)",
+          path, static_cast<unsigned long>(result));
+}
+
 // Only the readme row of this program's own catalogue and the game: nothing the request
-// names but the directory they are in.
-void StartHere(const StartRequest& request) {
+// names but the directory they are in. Each opened with open.
+void StartHere(const StartRequest& request, void (*open)(const char* path, const char* directory)) {
   FindReadmeRow();
-  if (request.readme && setupState.readmeIndex >= 0)
-    ShellOpen(request.directory, FileTable[setupState.readmeIndex].name);
-  if (request.game) ShellOpen(request.directory, ProductExeName);
+  char path[MAX_PATH];
+  if (request.readme && setupState.readmeIndex >= 0 &&
+      FormatText(path, sizeof path, "%s\\%s", request.directory,
+                 FileTable[setupState.readmeIndex].name))
+    open(path, request.directory);
+  if (request.game &&
+      FormatText(path, sizeof path, "%s\\%s", request.directory, ProductExeName))
+    open(path, request.directory);
 }
 
 }  // namespace
@@ -60,7 +78,7 @@ int HandOverToElevatedProcess(const char* commandLine, const SetupOptions& optio
     return ElevationFailureExitCode(error);
   }
   LogLine("Setup with administrator rights ended with exit code %lu", code);
-  if (asked) StartHere(request);
+  if (asked) StartHere(request, OpenHere);
   return int(code);
 }
 
@@ -70,7 +88,8 @@ void StartChosenPrograms() {
   request.game = setupState.startGame;
   if (!request.readme && !request.game) return;
   CopyText(request.directory, setupState.destinationDir);
-  if (setupState.firstProcessId == 0) return StartHere(request);
+  if (setupState.firstProcessId == 0)
+    return StartHere(request, IsElevatedAboveTheUser() ? OpenAsTheUser : OpenHere);
   if (SendRequest(setupState.firstProcessId, request))
     LogLine("Asked the Setup that the user started to start them");
   else

@@ -24,7 +24,9 @@ int HandOverToElevatedProcess(const char* commandLine, const SetupOptions& optio
                               HANDLE claim);
 
 // At the end of a finished install: opens the readme and starts the game as the run chose,
-// from the installation's directory; in an elevated process that a first process started,
-// by asking that process (setupState.firstProcessId) to do it. Nothing is started when the
-// request cannot be sent: never as the administrator in the user's place.
+// from the installation's directory, always as the user: in an elevated process that a first
+// process started, by asking that process (setupState.firstProcessId) to do it; in one that
+// was started with administrator rights above the user's, through the desktop's shell
+// (setup/handover/users_shell.h). Nothing is started when neither can be asked: never as the
+// administrator in the user's place. The log says which.
 void StartChosenPrograms();

@@ -130,17 +130,22 @@ TEST_F(ProgramFlow, AFirstInstallFromWelcomeToFinish) {
     wizard::Press(sheet, PSBTN_FINISH);
     EXPECT_EQ(setup.WaitForExit(), 0);
   }
-  // The readme and the game were opened; close them as the user would.
-  HWND game = driver::WaitForWindow("TavloGame", "Tavlo 3.0.57", driver::AnyProcess);
-  EXPECT_NE(game, nullptr);
-  if (game != nullptr) PostMessageA(game, WM_CLOSE, 0, 0);
-  HWND readme = driver::WaitForWindow("Notepad", nullptr, driver::AnyProcess);
-  EXPECT_NE(readme, nullptr);
-  if (readme != nullptr) PostMessageA(readme, WM_CLOSE, 0, 0);
+  // The readme and the game were opened, as the user: by the process the user started, which
+  // handed its run over; close them as the user would. A Setup started with administrator
+  // rights above the user's asks the desktop's shell to start them as the user, and Wine 8
+  // has no such shell: there nothing starts (tests/flows/trust_flow_test.cpp).
+  if (DefaultRunAs() == RunAs::LimitedUser) {
+    HWND game = driver::WaitForWindow("TavloGame", "Tavlo 3.0.57", driver::AnyProcess);
+    EXPECT_NE(game, nullptr);
+    if (game != nullptr) PostMessageA(game, WM_CLOSE, 0, 0);
+    HWND readme = driver::WaitForWindow("Notepad", nullptr, driver::AnyProcess);
+    EXPECT_NE(readme, nullptr);
+    if (readme != nullptr) PostMessageA(readme, WM_CLOSE, 0, 0);
+  }
 
   EXPECT_EQ(ReadFileText(kDest + "\\Tavlo.exe"), ReadFileText(StandinPath("Tavlo.exe")));
   EXPECT_TRUE(FileExists(kDest + "\\Uninstall.dat"));
-  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Tavlo.lnk"));
+  EXPECT_TRUE(FileExists(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Tavlo.lnk"));
   EXPECT_EQ(RegistryText(AppPathsKey, "Tavlo.exe", nullptr), kDest + "\\Tavlo.exe");
 
   // A second run knows the installation and goes on without a warning.
@@ -287,6 +292,6 @@ TEST_F(ProgramFlow, ACancelDuringTheCopyLeavesNothingBehind) {
   EXPECT_EQ(setup.WaitForExit(), ExitUserCancelled);
   EXPECT_FALSE(DirectoryExists(kDest));
   EXPECT_FALSE(KeyExists(AppPathsKey, "Tavlo.exe"));
-  EXPECT_FALSE(DirectoryExists(SpecialFolder(CSIDL_PROGRAMS) + "\\Tavlo"));
+  EXPECT_FALSE(DirectoryExists(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Tavlo"));
   EXPECT_EQ(driver::WaitForWindow("TavloGame", nullptr, driver::AnyProcess, 1000), nullptr);
 }
