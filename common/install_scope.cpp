@@ -4,7 +4,10 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "common/owners.h"
+#include "common/paths.h"
 #include "common/product.h"
 #include "common/system_dll.h"
 #include "common/system_paths.h"
@@ -88,4 +91,51 @@ bool CurrentUserSid(char (&out)[SidTextSize]) {
   return GetTokenInformation(token.get(), TokenUser, &info, sizeof info, &size) &&
          ConvertSidToStringSidA(info.user.User.Sid, reinterpret_cast<char**>(text.out())) &&
          CopyText(out, static_cast<const char*>(text.get()));
+}
+
+UsersPlaces::UsersPlaces() {
+  const int shellFolders[] = {CSIDL_PROFILE, CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY};
+  char given[MAX_PATH];
+  for (int i = 0; i < 3; ++i)
+    if (FAILED(SHGetFolderPathA(nullptr, shellFolders[i], nullptr, SHGFP_TYPE_CURRENT, given)) ||
+        !CanonicalPath(given, folders_[i], MAX_PATH))
+      folders_[i][0] = '\0';
+  if (!UserProgramFiles(folders_[3])) folders_[3][0] = '\0';
+}
+
+const char* UsersPlaces::Holder(const char* path) const {
+  for (const char* folder : folders_)
+    if (folder[0] != '\0' && (EqualsNoCase(path, folder) || IsBelow(path, folder)))
+      return folder;
+  return nullptr;
+}
+
+bool UsersPlaces::Hold(const char* path) const { return Holder(path) != nullptr; }
+
+bool UsersPlaces::HoldWithoutLink(const char* path) const {
+  const char* place = Holder(path);
+  if (place == nullptr) return false;
+  // The nearest item of path that exists; nothing below the place exists when even the
+  // place does not, and then no link can lie between them.
+  char existing[MAX_PATH];
+  if (!CopyText(existing, path)) return false;
+  const size_t placeLength = strlen(place);
+  while (GetFileAttributesA(existing) == INVALID_FILE_ATTRIBUTES)
+    if (strlen(existing) <= placeLength || !CutAtLastBackslash(existing)) return true;
+  Handle item(CreateFileA(existing, FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr));
+  Handle folder(CreateFileA(place, FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  char itemFinal[FinalPathSize], placeFinal[FinalPathSize], expected[2 * FinalPathSize];
+  BY_HANDLE_FILE_INFORMATION info;
+  // The place itself may be a link (followed above); only what lies below it may not.
+  const bool placeItself = strlen(existing) == placeLength;
+  return item.valid() && folder.valid() && GetFileInformationByHandle(item.get(), &info) &&
+         (placeItself || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         FinalPath(item.get(), itemFinal) && FinalPath(folder.get(), placeFinal) &&
+         FormatText(expected, sizeof expected, "%s%s", placeFinal, existing + placeLength) &&
+         EqualsNoCase(itemFinal, expected);
 }

@@ -59,3 +59,30 @@ constexpr size_t SidTextSize = 192;
 
 // The text form of the SID of the user this process runs as. False when it cannot be told.
 bool CurrentUserSid(char (&out)[SidTextSize]);
+
+// The current user's own places, in the canonical form of every path: the profile folder,
+// the user's program files folder, and the Programs folder of the user's Start menu and the
+// user's desktop (either may be redirected out of the profile). An installation for the
+// user alone lies in them, and a journal of the user's may name nothing else: a user
+// without administrator rights may write all of them, and nothing else of the machine's.
+class UsersPlaces {
+ public:
+  // Looks them up; one the system cannot name is left out.
+  UsersPlaces();
+  // Whether path (in the canonical form) is one of them or lies below one, as its text says.
+  bool Hold(const char* path) const;
+  // Whether Hold(path), and no link lies between the place that holds it and what of path
+  // exists: the final path of the nearest item of path that exists is the place's own
+  // followed by the same names, and that item is no link itself. The place itself may be
+  // redirected (a profile moved to another drive).
+  bool HoldWithoutLink(const char* path) const;
+  // The profile folder, for messages; empty when unknown.
+  const char* profile() const { return folders_[0]; }
+
+ private:
+  // The place that holds path; null for none.
+  const char* Holder(const char* path) const;
+
+  // The profile, the Start menu's Programs, the desktop, the user's program files.
+  char folders_[4][MAX_PATH] = {};
+};

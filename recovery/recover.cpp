@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "common/elevation.h"
 #include "common/file_error.h"
 #include "common/install_scope.h"
 #include "common/owners.h"
+#include "common/paths.h"
 #include "common/run_log.h"
 #include "common/text.h"
 #include "recovery/journal_format.h"
@@ -69,6 +71,26 @@ RecoveryReport KeptAside(Handle& file, const JournalPlace& place,
 
 void LogChangedItem(const char* line) { LogLine("Stays as it is: %s", line); }
 
+// Whether a user's journal names only that user's places, each in the one form Setup writes
+// and reached through no link: a journal of the user's place is the user's to write, and
+// carried out it must change nothing the user could not change by hand. Its keys are the
+// product's below the user's root, which the format alone allows.
+bool NamesOnlyUsersPlaces(const uint8_t* bytes, const JournalScan& scan) {
+  const UsersPlaces places;
+  JournalRecord record;
+  for (size_t at = JournalHeaderSize; ReadRecord(bytes, scan.end, at, record); at = record.next) {
+    if (record.change == Change::Key || record.change == Change::Committed) continue;
+    for (const char* path : {record.path, record.other}) {
+      char canonical[MAX_PATH];
+      if (path != nullptr &&
+          (!CanonicalPathText(path, canonical, sizeof canonical) ||
+           !EqualsNoCase(canonical, path) || !places.HoldWithoutLink(path)))
+        return false;
+    }
+  }
+  return true;
+}
+
 RecoveryReport Unfinished(RecoveryReport& report, const char* blocked) {
   report.outcome = RecoveryReport::Outcome::Unfinished;
   if (report.blocked[0] == '\0') CopyText(report.blocked, blocked);
@@ -111,6 +133,8 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
   // One of another run than the last would undo what a later run did.
   if (scan.records > 0 && !IsLastRuns(place, scan.id))
     return KeptAside(file, place, RecoveryReport::Outcome::OtherRun, report);
+  if (place.user[0] != '\0' && !NamesOnlyUsersPlaces(bytes.data(), scan))
+    return KeptAside(file, place, RecoveryReport::Outcome::NotUsers, report);
   // An empty journal, or one without a whole record, is a run that had changed nothing yet.
   if (scan.committed) {
     FinishJournal(bytes.data(), scan, report);
@@ -129,7 +153,17 @@ RecoveryReport RecoverRun(const JournalPlace& place) {
 RecoveryReport RecoverUnfinishedRun(InstallScope scope, char* message, size_t size) {
   RecoveryReport report;
   JournalPlace place;
-  if (ScopeJournalPlace(scope, place)) report = RecoverRun(place);
+  // The user's journal and its place are the user's to write: a process with administrator
+  // rights above the user's reads, moves and carries out nothing there, and leaves it to
+  // the user's next start without them.
+  const bool known = ScopeJournalPlace(scope, place);
+  if (known && place.user[0] != '\0' && IsElevatedAboveTheUser()) {
+    if (GetFileAttributesA(place.path) != INVALID_FILE_ATTRIBUTES)
+      LogLine("A record of an interrupted run for you alone is left for your next start "
+              "without administrator rights: %s", place.path);
+  } else if (known) {
+    report = RecoverRun(place);
+  }
   RecoveryMessage(report, message, size);
   return report;
 }

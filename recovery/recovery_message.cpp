@@ -22,6 +22,9 @@ constexpr const char* MoreStayingText = "\nand %d more";
 constexpr const char* NotTrustedText =
     "A record of an interrupted run of Tavlo Setup was found where other users could have "
     "changed it, so nothing was done with it. It has been kept as:\n\n%s";
+constexpr const char* NotUsersText =
+    "A record of an interrupted run of Tavlo Setup for you alone was found that names places "
+    "outside your own folders, so nothing was done with it. It has been kept as:\n\n%s";
 constexpr const char* OtherRunText =
     "A record of an interrupted run of Tavlo Setup was found that does not belong to the last "
     "run of Setup on this computer, so nothing was done with it. It has been kept as:\n\n%s";
@@ -80,6 +83,9 @@ bool RecoveryMessage(const RecoveryReport& report, char* out, size_t size) {
       return true;
     case RecoveryReport::Outcome::NotTrusted:
       FormatText(out, size, NotTrustedText, report.kept);
+      return true;
+    case RecoveryReport::Outcome::NotUsers:
+      FormatText(out, size, NotUsersText, report.kept);
       return true;
     case RecoveryReport::Outcome::OtherRun:
       FormatText(out, size, OtherRunText, report.kept);

@@ -21,6 +21,7 @@ struct RecoveryReport {
     RolledForward,  // the run had begun to commit: it was finished
     Damaged,        // the journal is damaged or not one of ours: nothing was done
     NotTrusted,     // others could have written the journal: nothing was done
+    NotUsers,       // a user's journal names places not the user's own: nothing was done
     OtherRun,       // the journal is not the last run's: nothing was done
     // Undoing stopped at a file that is in use or out of reach (blocked; none when the
     // journal itself could not be read or cut): the rest, with the journal, waits for the
@@ -33,7 +34,7 @@ struct RecoveryReport {
   int foldersRemoved = 0;  // folders the run had made
   int keysRestored = 0;    // registry keys given back their earlier state (or removed)
   bool restartNeeded = false;  // something waits for the next restart of Windows
-  char kept[520] = "";     // Damaged, NotTrusted and OtherRun: where the journal was kept
+  char kept[520] = "";     // Damaged, NotTrusted, NotUsers, OtherRun: where it was kept
   char blocked[520] = "";  // Unfinished: the file in use or out of reach
   // Damaged: what the whole records before the damage say the run may have changed, a line
   // an item (ChangedItems), as many as fit whole; the rest counted.

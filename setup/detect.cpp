@@ -5,14 +5,18 @@
 #include <memory>
 #include <new>
 
+#include "common/install_scope.h"
 #include "common/owners.h"
 #include "common/product.h"
 #include "common/run_log.h"
 #include "common/system_dll.h"
 #include "common/system_paths.h"
 #include "common/text.h"
+#include "record/record.h"
+#include "record/record_file.h"
 #include "setup/earlier_installation.h"
 #include "setup/state.h"
+#include "xml/rxml.h"
 
 namespace {
 
@@ -72,9 +76,34 @@ VersionInfo ReadVersionInfo(const char* path) {
   return info;
 }
 
+// Why an installation for the user alone, found in directory, does not count: its pieces
+// do not agree. All of them are the user's to write, and a process with administrator
+// rights must not be steered by any one of them (a value naming a folder of the machine's):
+// the Uninstall entry must name the same folder, the folder must hold a record of Tavlo's,
+// and it must lie in the user's own places, reached through no link. Null when they agree.
+const char* UsersPiecesDisagree(const char* directory) {
+  RegKey uninstall, product;
+  char location[MAX_PATH], canonical[MAX_PATH], record[MAX_PATH];
+  if (!uninstall.OpenForReading(HKEY_CURRENT_USER, UninstallKey) ||
+      !product.OpenForReading(uninstall.get(), ProductName) ||
+      !product.GetText("InstallLocation", location, sizeof location) ||
+      !CanonicalPath(location, canonical, sizeof canonical) ||
+      !EqualsNoCase(canonical, directory))
+    return "its Uninstall entry names another folder, or none";
+  std::unique_ptr<Rxml> root = NewRxml(RecordRootName);
+  if (!root || !FormatText(record, sizeof record, "%s\\%s", directory, RecordFileName) ||
+      LoadRecord(record, *root) != RecordState::Usable)
+    return "its folder holds no record of Tavlo's";
+  if (!UsersPlaces().HoldWithoutLink(directory))
+    return "its folder lies outside your own folders, or is reached through a link";
+  return nullptr;
+}
+
 // What the App Paths entry below root tells of an earlier installation; appPath receives
-// the entry's value, and hasPath whether there was one.
-EarlierInstallation DetectIn(HKEY root, char (&appPath)[324], bool& hasPath) {
+// the entry's value, and hasPath whether there was one. Below the user's root, an
+// installation whose pieces disagree is none; why receives the reason (null otherwise).
+EarlierInstallation DetectIn(HKEY root, char (&appPath)[324], bool& hasPath, const char*& why) {
+  why = nullptr;
   hasPath = ReadAppPath(root, appPath);
   VersionInfo info = hasPath ? ReadVersionInfo(appPath) : VersionInfo();
   // The directory is shown, compared and recorded in the one form of every path, whatever
@@ -83,9 +112,13 @@ EarlierInstallation DetectIn(HKEY root, char (&appPath)[324], bool& hasPath) {
   char canonical[sizeof appPath];
   const char* game = hasPath && CanonicalPath(appPath, canonical, sizeof canonical) ? canonical
                                                                                   : appPath;
-  return DecideEarlierInstallation(hasPath ? game : nullptr,
-                                   info.hasVersion ? &info.version : nullptr,
-                                   info.hasText ? info.text : nullptr);
+  EarlierInstallation found = DecideEarlierInstallation(
+      hasPath ? game : nullptr, info.hasVersion ? &info.version : nullptr,
+      info.hasText ? info.text : nullptr);
+  if (root == HKEY_CURRENT_USER && (found.newer || found.earlier) &&
+      (why = UsersPiecesDisagree(found.installedDir)) != nullptr)
+    return EarlierInstallation();
+  return found;
 }
 
 }  // namespace
@@ -93,14 +126,18 @@ EarlierInstallation DetectIn(HKEY root, char (&appPath)[324], bool& hasPath) {
 bool HasEarlierInstallation(InstallScope scope) {
   char appPath[324];
   bool hasPath = false;
-  EarlierInstallation found = DetectIn(ScopePlacesOf(scope).root, appPath, hasPath);
+  const char* why = nullptr;
+  EarlierInstallation found = DetectIn(ScopePlacesOf(scope).root, appPath, hasPath, why);
+  if (why != nullptr)
+    LogLine("Not counted as an installation for you alone: %s: %s", appPath, why);
   return found.newer || found.earlier;
 }
 
 void DetectPreviousInstall() {
   char appPath[324];
   bool hasPath = false;
-  EarlierInstallation found = DetectIn(RunPlaces().root, appPath, hasPath);
+  const char* why = nullptr;
+  EarlierInstallation found = DetectIn(RunPlaces().root, appPath, hasPath, why);
   CopyText(setupState.installedDir, found.installedDir);
   setupState.installedVersionMS = found.versionMS;
   setupState.installedVersionLS = found.versionLS;
@@ -114,5 +151,9 @@ void DetectPreviousInstall() {
     LogLine("Earlier installation: %s, version %s (%u.%u.%u.%u)%s", appPath, found.versionText,
             MajorVersion(found.versionMS), unsigned(found.versionMS & 0xFFFF),
             unsigned(found.versionLS >> 16), unsigned(found.versionLS & 0xFFFF),
-            found.newer ? ", newer than this one" : found.earlier ? "" : ", not counted");
+            found.newer     ? ", newer than this one"
+            : found.earlier ? ""
+            : why != nullptr ? ", not counted: the pieces of an installation for you alone "
+                               "do not agree"
+                             : ", not counted");
 }

@@ -41,6 +41,14 @@ int DecideWithoutWizard(const SetupOptions& options) {
             setupState.destinationDir, unsigned(LongestDestination()));
     return options.hasDestination ? ExitBadCommandLine : ExitFailed;
   }
+  const UsersPlaces places;
+  if (!DestinationInScope(places)) {
+    LogLine("%s: the destination %s lies outside your own folders (such as %s), where an "
+            "installation for you alone goes",
+            options.hasDestination ? "Bad command line" : "Error", setupState.destinationDir,
+            places.profile());
+    return options.hasDestination ? ExitBadCommandLine : ExitFailed;
+  }
   if (!AcceptEarlierVersion(nullptr)) return ExitProductVersion;
   // The only question here without a fixed yes is the space's.
   if (!AcceptDestination(nullptr)) return ExitDiskFull;

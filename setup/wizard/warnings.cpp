@@ -135,6 +135,18 @@ void DestinationTooLongText(char* out, size_t size) {
              ProductName, unsigned(LongestDestination()));
 }
 
+bool DestinationInScope(const UsersPlaces& places) {
+  return setupState.scope != InstallScope::CurrentUser ||
+         places.HoldWithoutLink(setupState.destinationDir);
+}
+
+void DestinationNotUsersText(const UsersPlaces& places, char* out, size_t size) {
+  FormatText(out, size,
+             "An installation for you alone goes into your own folders, such as %s.\n\nPlease "
+             "choose a folder there.",
+             places.profile());
+}
+
 bool ConfirmCancel(HWND owner) {
   return ShowWarning(owner, IDD_CONFIRM_CANCEL) == IDC_WARNING_OTHER;
 }

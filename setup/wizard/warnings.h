@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "common/install_scope.h"
+
 enum class Question {
   ExitSetup,       // "Setup is not complete": quit now?
   OtherDirectory,  // the destination differs from the earlier installation's directory
@@ -39,6 +41,16 @@ bool DestinationHasRoom();
 // What the destination page tells the user when the destination has no room, into
 // out[size].
 void DestinationTooLongText(char* out, size_t size);
+
+// Whether the destination lies where the run's scope may write: for the user alone, in the
+// user's own places (common/install_scope.h: UsersPlaces), reached through no link, since
+// whatever the user may write is all such a run may change; for all users anywhere.
+// places: the user's, looked up by the caller.
+bool DestinationInScope(const UsersPlaces& places);
+
+// What the destination page tells the user when the destination lies outside the user's
+// own places, into out[size].
+void DestinationNotUsersText(const UsersPlaces& places, char* out, size_t size);
 
 // "Setup is not complete" (dialog 121). True for Exit Setup; Resume answers false.
 bool ConfirmCancel(HWND owner);

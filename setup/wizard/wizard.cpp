@@ -99,16 +99,17 @@ bool LeaveGroup(HWND page) {
   return true;
 }
 
-// A destination too long for the installation's paths is told about here, before a file is
-// copied, and the user stays to choose another.
+// A destination too long for the installation's paths, or one outside the user's own places
+// for a run for the user alone, is told about here, before a file is copied, and the user
+// stays to choose another.
 bool LeaveDestination(HWND page) {
-  if (!DestinationHasRoom()) {
-    char text[256];
-    DestinationTooLongText(text, sizeof text);
-    MessageBoxA(page, text, InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
-  return AcceptDestination(page);
+  const UsersPlaces places;
+  char text[MAX_PATH + 256];
+  if (!DestinationHasRoom()) DestinationTooLongText(text, sizeof text);
+  else if (!DestinationInScope(places)) DestinationNotUsersText(places, text, sizeof text);
+  else return AcceptDestination(page);
+  MessageBoxA(page, text, InstallationTitle, MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 bool LeaveDesktop(HWND page) {

@@ -271,7 +271,7 @@ TEST_F(ScopeFlow, ACancelledRunForTheUserLeavesNothing) {
   }
 }
 
-// A run for the user killed as it writes the registry is undone by the next start from
+// A run for the user killed as it writes the registry is undone by the user's next start from
 // the user's own journal; the machine's is never made.
 TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
   {
@@ -286,7 +286,7 @@ TEST_F(ScopeFlow, AKilledRunForTheUserIsUndoneByTheNextStart) {
   const std::string journal = ReadFileText(UsersJournalFolder() + "\\Journal.dat");
   EXPECT_FALSE(journal.empty());
   {
-    SetupRun next;
+    SetupRun next("/CURRENTUSER", "", RunAs::LimitedUser);
     const std::string message = AcknowledgeMessage(next.id());
     EXPECT_NE(message.find("put back as it was"), std::string::npos)
         << message << "\nThe killed run's " << DescribeJournal(journal);
@@ -364,17 +364,20 @@ class KilledUsersJournal
 
 std::string KilledUsersJournalName(
     const testing::TestParamInfo<std::tuple<JournalWrite, RunAs>>& info) {
-  return "KilledAt" + WriteName(std::get<0>(info.param)) + "_NextStartAs" +
-         (std::get<1>(info.param) == RunAs::LimitedUser ? "TheUser" : "AnAdministrator");
+  return "KilledAt" + WriteName(std::get<0>(info.param)) + "_" +
+         (std::get<1>(info.param) == RunAs::LimitedUser ? "TheUserStartsNext"
+                                                        : "AnAdministratorStartsFirst");
 }
 
 }  // namespace
 
 // A run for the user in a fresh profile (no program files folder, no App Paths or Uninstall
-// key of the user's yet), killed at each kind of write to its journal: the next start,
-// the user's or an administrator's, carries it out, and the user's places are as they were.
-// A journal killed before its header holds nothing to undo, and is gone without a word.
-TEST_P(KilledUsersJournal, TheNextStartUndoesIt) {
+// key of the user's yet), killed at each kind of write to its journal. The user's next start
+// carries it out, and the user's places are as they were; a journal killed before its header
+// holds nothing to undo, and is gone without a word. A start with administrator rights above
+// the user's comes first in the other rows: it leaves the user's journal as it is, for the
+// user's own start.
+TEST_P(KilledUsersJournal, TheUsersNextStartUndoesIt) {
   const auto [write, next] = GetParam();
   UsersSharedPlaces::MakeFresh();
   user_ = UserSnapshot();
@@ -389,7 +392,18 @@ TEST_P(KilledUsersJournal, TheNextStartUndoesIt) {
   ASSERT_TRUE(FileExists(journalPath));
   ExpectMachineUntouched("after the kill");
 
-  SetupRun start(next == RunAs::LimitedUser ? "/CURRENTUSER" : "", "", next);
+  if (next == RunAs::Administrator) {
+    const Snapshot killed = UserSnapshot();
+    SetupRun elevated;
+    HWND sheet = nullptr;
+    EXPECT_EQ(MessageBeforeTheWizard(elevated, sheet), "(no message)");
+    ASSERT_NE(sheet, nullptr) << "the elevated start " << elevated.Fate();
+    EXPECT_EQ(Differences(killed, UserSnapshot()), "") << "the elevated start acted";
+    EXPECT_EQ(ReadFileText(journalPath), journal);
+    wizard::CancelAndExit(sheet, elevated.id());
+    EXPECT_EQ(elevated.WaitForExit(), ExitUserCancelled);
+  }
+  SetupRun start("/CURRENTUSER", "", RunAs::LimitedUser);
   HWND sheet = nullptr;
   const std::string message = MessageBeforeTheWizard(start, sheet);
   if (write == JournalWrite::Header)

@@ -3,6 +3,7 @@
 #include "recovery/recover.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/host_path.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/links.h"
 #include "tests/support/program_run.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/system.h"
@@ -440,4 +442,54 @@ TEST_F(RecoverTest, ARestoredKeyIsOnTheDiskBeforeItsRecordIsCut) {
   EXPECT_EQ(undoSteps[4], "cut at " + std::to_string(firstAt));
   EXPECT_FALSE(KeyExists(UninstallKey, ProductName));
   DeleteKey(AppPathsKey, ProductExeName);
+}
+
+// A journal of a user's own place is that user's to write: it is carried out only when every
+// path it names lies in the user's own places, in the form Setup writes, and is reached
+// through no link from there; otherwise nothing of it is done, and it is kept aside.
+TEST_F(RecoverTest, AUsersJournalIsCarriedOutOnlyInTheUsersOwnPlacesThroughNoLink) {
+  const std::string programs = SpecialFolder(CSIDL_LOCAL_APPDATA) + "\\Programs";
+  const std::string own = programs + "\\RecoverTestOwn", linked = programs + "\\RecoverTestLink";
+  const std::string elsewhere = kRoot + "\\Elsewhere";
+  MakeDirectories(own);
+  MakeDirectories(elsewhere);
+  ASSERT_TRUE(MakeLink(linked, LinuxPath(elsewhere)));
+  const struct {
+    const char* title;
+    std::string written;  // the file the journal says the run wrote, and where it lies
+    std::string lies;
+    RecoveryReport::Outcome outcome;
+  } cases[] = {
+      {"the user's program files", own + "\\a.txt", own + "\\a.txt",
+       RecoveryReport::Outcome::RolledBack},
+      {"outside the user's places", kDest + "\\a.txt", kDest + "\\a.txt",
+       RecoveryReport::Outcome::NotUsers},
+      {"through a link", linked + "\\a.txt", elsewhere + "\\a.txt",
+       RecoveryReport::Outcome::NotUsers},
+      {"not in Setup's form", own + "\\..\\..\\a.txt", SpecialFolder(CSIDL_LOCAL_APPDATA) +
+       "\\a.txt", RecoveryReport::Outcome::NotUsers},
+  };
+  JournalPlace users = place_;
+  ASSERT_TRUE(CurrentUserSid(users.user));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(WriteFileText(c.lies, "a file"));
+    const char* where = nullptr;
+    ASSERT_EQ(MakeJournalPlace(users, where), PlaceFault::None);
+    Handle file;
+    ASSERT_TRUE(CreateJournalFile(kJournal.c_str(), file, users.user));
+    const Bytes bytes = HeaderOf(users.id) + Record(Change::Written, c.written);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    file.Reset(nullptr);
+
+    const RecoveryReport report = RecoverRun(users);
+
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_EQ(FileExists(c.lies), c.outcome != RecoveryReport::Outcome::RolledBack);
+    DeleteFileA(c.lies.c_str());
+    DeleteTree(kFolder);
+  }
+  RemoveLink(linked);
+  DeleteTree(own);
 }

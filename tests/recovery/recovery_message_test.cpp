@@ -72,6 +72,10 @@ TEST(RecoveryMessage, SaysWhatWasDoneInOneMessage) {
        std::string("A record of an interrupted run of Tavlo Setup was found where other users "
                    "could have changed it, so nothing was done with it. It has been kept "
                    "as:\n\n") + kept},
+      {"naming places not the user's", Report(Outcome::NotUsers, 0, 0, 0, 0, false, kept),
+       std::string("A record of an interrupted run of Tavlo Setup for you alone was found that "
+                   "names places outside your own folders, so nothing was done with it. It has "
+                   "been kept as:\n\n") + kept},
       {"not the last run's", Report(Outcome::OtherRun, 0, 0, 0, 0, false, kept),
        std::string("A record of an interrupted run of Tavlo Setup was found that does not "
                    "belong to the last run of Setup on this computer, so nothing was done with "
